@@ -1,0 +1,295 @@
+#include "BSN_Log.h"
+#include "Database.h"
+#include "SnipeTestSupport.h"
+#include "Values.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+// Whole conversations against the practice site when the site, the network or the database
+// fails at the worst moment. Money first: the final post must go out, and its result must be
+// told as it is.
+class TestSnipeFaults : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<EngineFixture> f;
+
+    qint32 schedule(const QString &item, qint64 secondsFromNow, int bidSecs, const std::vector<practice::Bid> &rivals = {})
+    {
+        practice::Auction a = f->siteAuction(item, secondsFromNow, 10.0);
+        a.bids = rivals;
+        f->site.addAuction(a);
+        const qint32 key = f->addAuctionRow(item, 2, EngineFixture::siteWall(a.end), 20.0, 1, bidSecs);
+        f->engine->QueueDueSnipes();
+        return key;
+    }
+    bool conversationOver(qint32 key)
+    {
+        for (const QItemPtr &i : f->engine->queue().items())
+            if (i->Bid && i->Bid->PrimaryKey == key)
+                return false;
+        const QItemPtr last = f->engine->mLastQueueItem;
+        return !(last && last->Bid && last->Bid->PrimaryKey == key && f->engine->Inet1().StillExecuting());
+    }
+    QList<practice::RecordedRequest> posts(const QString &command, const QString &item) const
+    {
+        QList<practice::RecordedRequest> out;
+        for (const auto &r : f->site.requests())
+            if (r.command == command && r.body.contains("item=" + item.toUtf8() + "&"))
+                out << r;
+        return out;
+    }
+    bool weAreHighBidder(const QString &item) const
+    {
+        const auto standing = f->site.standing(item);
+        return standing && standing->highBidder == QLatin1String(EngineFixture::kSiteUser);
+    }
+    // After the end, a refresh reads the outcome, as the window's refresh does.
+    void refreshAfterTheEnd(const QString &item, qint32 folder)
+    {
+        QVERIFY(f->runUntil([&] { return f->site.now() > f->site.auction(item)->end; }, 30000));
+        auto refresh = std::make_shared<BNQItem>();
+        refresh->Action = BNQItem::Refresh;
+        refresh->Priority = 1;
+        refresh->ItemNumber = item;
+        refresh->UserKey = f->userKey;
+        refresh->Folder = folder;
+        f->engine->queue().Add(refresh);
+        QVERIFY(f->runUntilIdle());
+    }
+    QString target(const QString &command) const { return QLatin1String(practice::PracticeSite::kDllPath) + '?' + command; }
+    int status(qint32 key) const { return f->column(key, QStringLiteral("AUC_Status")).toInt(); }
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<EngineFixture>();
+        QVERIFY(f->isValid());
+        gSettings->ConnectXPriortoBid = 1;
+    }
+    void cleanup() { f.reset(); }
+
+    // One table: a fault on one step of the conversation, every time or a few times, and what
+    // the user is told in the end (after the refresh that follows the auction's end).
+    void faultOnAStep_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("times");
+        QTest::addColumn<int>("endsIn");
+        QTest::addColumn<int>("bidSecs");
+        QTest::addColumn<bool>("won");
+        QTest::addColumn<int>("statusAfterConversation");
+        QTest::addColumn<int>("statusAfterRefresh");
+        QTest::addColumn<QString>("logged");
+        using K = practice::FaultKind;
+        const QString noClock =
+            QStringLiteral("Unable to Synchronize System Clock to eBay time... continuing with bidding process...");
+        const QString mayHaveLanded =
+            QStringLiteral("eBay did not confirm the final bid, but it may have received it.  The result will be "
+                           "read from the auction page after the auction ends.");
+        const QString confirmed = QStringLiteral("Bid placement of $20.00 for item #%1 Confirmed.");
+        QTest::newRow("time page 500") << "TimeShow" << int(K::ServerError) << -1 << 8 << 2 << true << 3 << 4 << noClock;
+        QTest::newRow("time page empty") << "TimeShow" << int(K::Empty) << -1 << 8 << 2 << true << 3 << 4 << noClock;
+        QTest::newRow("time page cut short") << "TimeShow" << int(K::CutShort) << -1 << 8 << 2 << true << 3 << 4
+                                             << noClock;
+        QTest::newRow("time page dropped") << "TimeShow" << int(K::Drop) << -1 << 8 << 2 << true << 3 << 4 << noClock;
+        QTest::newRow("time page hangs") << "TimeShow" << int(K::Delay) << -1 << 16 << 2 << true << 3 << 4 << noClock;
+        QTest::newRow("preparatory bid 500 twice") << "MakeBid" << int(K::ServerError) << 2 << 8 << 2 << true << 3 << 4
+                                                   << confirmed;
+        QTest::newRow("final answer cut short") << "AcceptBid" << int(K::CutShort) << -1 << 8 << 2 << true << 3 << 4
+                                                << mayHaveLanded;
+        QTest::newRow("final post dropped") << "AcceptBid" << int(K::Drop) << -1 << 8 << 2 << false << 3 << 5
+                                            << mayHaveLanded;
+        QTest::newRow("final post 500") << "AcceptBid" << int(K::ServerError) << -1 << 8 << 2 << false << 7 << 7
+                                        << QStringLiteral("Snipe Aborted.");
+        // A brief outage: the three sends are spread over the eight seconds, the last one lands.
+        QTest::newRow("final post 500 twice, eight seconds") << "AcceptBid" << int(K::ServerError) << 2 << 13 << 8
+                                                             << true << 3 << 4 << confirmed;
+    }
+    void faultOnAStep()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, kind);
+        QFETCH(int, times);
+        QFETCH(int, endsIn);
+        QFETCH(int, bidSecs);
+        QFETCH(bool, won);
+        QFETCH(int, statusAfterConversation);
+        QFETCH(int, statusAfterRefresh);
+        QFETCH(QString, logged);
+        const QString item = QStringLiteral("7001");
+        f->site.setFault(target(command), {practice::FaultKind(kind), 60000, times});
+        const qint32 key = schedule(item, endsIn, bidSecs);
+        QVERIFY(f->runUntil([&] { return conversationOver(key); }, (endsIn + 10) * 1000));
+        f->site.clearFaults();
+
+        const QStringList log = f->auctionLog(key);
+        const QString text = log.join(QStringLiteral(" | "));
+        QVERIFY2(log.contains(QString(logged).replace(QLatin1String("%1"), item)), qPrintable(text));
+        QCOMPARE(weAreHighBidder(item), won);
+        QCOMPARE(status(key), statusAfterConversation);
+        if (statusAfterConversation != 7)
+            QVERIFY2(!log.contains(QStringLiteral("Snipe Aborted.")), qPrintable(text));
+        // Every final post left before the end.
+        const QList<practice::RecordedRequest> finals = posts(QStringLiteral("AcceptBid"), item);
+        QVERIFY(!finals.isEmpty());
+        const qint64 end = f->site.auction(item)->end.toMSecsSinceEpoch();
+        for (const auto &r : finals)
+            QVERIFY2(r.arrivalMs < end, qPrintable(QString::number(end - r.arrivalMs)));
+        if (command == QLatin1String("AcceptBid") && times > 0) {
+            // Spaced, so that an outage of a second or two is outlasted.
+            QCOMPARE(finals.size(), times + 1);
+            for (qsizetype i = 1; i < finals.size(); ++i)
+                QVERIFY2(finals[i].arrivalMs - finals[i - 1].arrivalMs >= 1000,
+                         qPrintable(QString::number(finals[i].arrivalMs - finals[i - 1].arrivalMs)));
+        }
+
+        refreshAfterTheEnd(item, f->openFolder);
+        QCOMPARE(status(key), statusAfterRefresh);
+    }
+
+    // A page that trickles in holds the only transfer; a snipe step that falls due meanwhile
+    // makes it wait (it is fetched again later), and the final post leaves at its moment.
+    void trickleInFlightMakesWay_data()
+    {
+        QTest::addColumn<qint64>("pieceBytes");
+        QTest::addColumn<int>("pauseMs");
+        QTest::newRow("64 KB every 500 ms") << qint64(64 * 1024) << 500;
+        QTest::newRow("a byte every 5 s") << qint64(1) << 5000;
+    }
+    void trickleInFlightMakesWay()
+    {
+        QFETCH(qint64, pieceBytes);
+        QFETCH(int, pauseMs);
+        f->engine->Inet1().setRequestTimeoutMs(InetTransfer::kDefaultTimeoutMs); // silence alone never ends it
+        const QString slow = QStringLiteral("7010");
+        f->site.addAuction(f->siteAuction(slow, 3600));
+        f->addAuctionRow(slow, 1);
+        practice::Fault trickle{practice::FaultKind::LargePage, pauseMs, -1, 4 * 1024 * 1024};
+        trickle.pieceBytes = pieceBytes;
+        f->site.setFault(target(QStringLiteral("ViewItem")), trickle);
+        auto refresh = std::make_shared<BNQItem>();
+        refresh->Action = BNQItem::Refresh;
+        refresh->Priority = 1;
+        refresh->ItemNumber = slow;
+        refresh->UserKey = f->userKey;
+        refresh->Folder = f->openFolder;
+        f->engine->queue().Add(refresh);
+        QVERIFY(f->runUntil([&] { return f->engine->Inet1().StillExecuting(); }));
+
+        const QString item = QStringLiteral("7011");
+        const qint32 key = schedule(item, 8, 3);
+        QVERIFY2(f->runUntil([&] { return conversationOver(key); }, 20000),
+                 qPrintable(f->auctionLog(key).join(QStringLiteral(" | "))));
+        const QList<practice::RecordedRequest> finals = posts(QStringLiteral("AcceptBid"), item);
+        QCOMPARE(finals.size(), 1);
+        const qint64 end = f->site.auction(item)->end.toMSecsSinceEpoch();
+        // The clock is set from a page of whole seconds: up to half a second early.
+        QVERIFY2(finals[0].arrivalMs >= end - 3000 - 600 && finals[0].arrivalMs < end - 1000,
+                 qPrintable(QString::number(end - finals[0].arrivalMs)));
+        QVERIFY(weAreHighBidder(item));
+        // The page that made way is still wanted.
+        QVERIFY(f->engine->queue().IsRefreshing() || f->engine->mLastQueueItem == refresh);
+    }
+
+    // A snipe whose moment and end both passed while the program was not running: no bid was
+    // made, the row says so, and the refresh after the end keeps it so.
+    void missedSnipeIsToldAsMissed()
+    {
+        const QString item = QStringLiteral("7002");
+        practice::Auction a = f->siteAuction(item, -5, 10.0);
+        f->site.addAuction(a);
+        const qint32 key = f->addAuctionRow(item, 2, EngineFixture::siteWall(a.end), 20.0, 1, 3);
+        f->engine->QueueDueSnipes();
+        QVERIFY(f->runUntil([&] { return conversationOver(key); }));
+        QCOMPARE(status(key), 7);
+        refreshAfterTheEnd(item, f->openFolder);
+        QCOMPARE(status(key), 7);
+        const QStringList log = f->auctionLog(key);
+        QVERIFY(log.contains(QStringLiteral("Auction has ended...too late to submit a bid.")));
+        QVERIFY(!log.contains(QStringLiteral("You did not win this Auction.  You were outbid.")));
+        QVERIFY(posts(QStringLiteral("AcceptBid"), item).isEmpty());
+    }
+
+    // Another connection holds the database across the final moment (as another program or a
+    // backup would), or the disk is full: the bid goes out on time all the same, and what could
+    // not be written is written once the database takes writes again.
+    void databaseRefusesWritesAtTheMoment_data()
+    {
+        QTest::addColumn<QString>("hold");
+        QTest::newRow("write lock") << "BEGIN IMMEDIATE";
+        QTest::newRow("read transaction") << "BEGIN";
+        QTest::newRow("disk full") << "full";
+    }
+    void databaseRefusesWritesAtTheMoment()
+    {
+        QFETCH(QString, hold);
+        const QString item = QStringLiteral("7003");
+        const qint32 key = schedule(item, 8, 2);
+        // Up to the key of the preparatory bid: the final post is all that is left.
+        QVERIFY(f->runUntil([&] {
+            const QItemPtr i = f->engine->mLastQueueItem;
+            return i && i->Bid && i->Bid->PrimaryKey == key && !i->Bid->FinalFormData.isEmpty() &&
+                   !f->engine->Inet1().StillExecuting();
+        }));
+        const qsizetype rowsBefore = f->auctionLog(key).size();
+
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(gDB->path());
+        QVERIFY(other.open());
+        {
+            QSqlQuery q(other);
+            QSqlQuery own(gDB->connection());
+            if (hold == QLatin1String("full")) {
+                // No page beyond those the file has, and those filled.
+                QVERIFY(own.exec(QStringLiteral("PRAGMA page_count")) && own.next());
+                QVERIFY(own.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(own.value(0).toLongLong())));
+                for (int i = 0; i < 100000; ++i)
+                    if (!own.exec(QStringLiteral("INSERT INTO Logs (LOG_Auction, LOG_User, LOG_Message) VALUES "
+                                                 "(0, 0, 'filler filler filler filler filler filler filler')")))
+                        break;
+                QVERIFY(own.lastError().text().contains(QStringLiteral("full"), Qt::CaseInsensitive));
+            } else {
+                QVERIFY2(q.exec(hold), qPrintable(q.lastError().text()));
+                QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM Auctions")) && q.next());
+            }
+
+            // Held across the moment and the end.
+            QVERIFY(f->runUntil([&] { return conversationOver(key); }, 15000));
+            QVERIFY(f->runUntil([&] { return f->site.now() > f->site.auction(item)->end; }, 15000));
+            QCOMPARE(posts(QStringLiteral("AcceptBid"), item).size(), 1);
+            QVERIFY(weAreHighBidder(item));
+            QVERIFY(f->engine->records().held() > 0);
+            QCOMPARE(f->auctionLog(key).size(), rowsBefore); // nothing got through meanwhile
+
+            if (hold == QLatin1String("full")) {
+                QVERIFY(own.exec(QStringLiteral("DELETE FROM Logs WHERE LOG_Message LIKE 'filler%'")));
+                QVERIFY(own.exec(QStringLiteral("PRAGMA max_page_count = 1073741823")));
+            } else {
+                q.exec(QStringLiteral("ROLLBACK"));
+                q.finish();
+            }
+        }
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+
+        // Written later, in order, with the report of the trouble once in the general log.
+        QVERIFY(f->runUntil([&] { return f->engine->records().held() == 0; }, 5000));
+        const QStringList log = f->auctionLog(key);
+        const qsizetype closes =
+            log.indexOf(QStringLiteral("Auction Closes in 2 Seconds: Finalizing bid of $20.00 for snipetester..."));
+        QVERIFY2(closes >= 0, qPrintable(log.join(QStringLiteral(" | "))));
+        QVERIFY2(log.last() == QStringLiteral("Bid placement of $20.00 for item #7003 Confirmed.") &&
+                     !log.contains(QStringLiteral("Snipe Aborted.")),
+                 qPrintable(log.join(QStringLiteral(" | "))));
+        QCOMPARE(status(key), 3);
+        QCOMPARE(f->generalLog().filter(QStringLiteral("could not write to its database")).size(), 1);
+    }
+};
+
+QTEST_MAIN(TestSnipeFaults)
+#include "TestSnipeFaults.moc"
