@@ -11,7 +11,11 @@
 #include "StoreValues.h"
 #include "Values.h"
 
+#include <QCoreApplication>
 #include <QTimeZone>
+#include <QTimer>
+
+#include <memory>
 
 bool ConnectionLogChanged = false;
 bool AuctionLogChanged = false;
@@ -50,13 +54,6 @@ void BSN_Log::MarkConnection(const QString &message)
     MsgBox::show(Values::formatGeneralDate(Clock::now()) + QStringLiteral(" - ") + message, QString());
 }
 
-void PurgeOldRecords()
-{
-    if (!gDB || !gSettings)
-        return;
-    PurgeOldRecords(*gDB, gCurrentUser.get(), *gSettings);
-}
-
 namespace {
 // Calendar days back, same time of day on the wall clock, as the stored times are kept (a
 // cutoff in the hour the clock skips keeps its digits); never later than now, whatever the count.
@@ -66,8 +63,21 @@ QDateTime purgeCutoff(const QDateTime &now, int days)
 }
 } // namespace
 
-void PurgeOldRecords(Database &db, const BSN_User *currentUser, const AppSettings &settings)
+namespace {
+// The log rows a purge deletes, named once at its start.
+struct LogPurge
 {
+    bool userRows = false;
+    QDateTime userCutoff;
+    qint32 userKey = 0;
+    bool generalRows = false;
+    QDateTime generalCutoff;
+};
+
+// Auctions first, then the log rows are named; the rows go in slices (purgeLogSlice).
+LogPurge startPurge(Database &db, const BSN_User *currentUser, const AppSettings &settings)
+{
+    LogPurge purge;
     const QDateTime now = Clock::now();
     if (currentUser && currentUser->AutoDeleteAuctions) {
         const qint16 days = auctionPurgeDays(currentUser->DeleteAuctionDays);
@@ -79,11 +89,86 @@ void PurgeOldRecords(Database &db, const BSN_User *currentUser, const AppSetting
         db.execute(QStringLiteral("DELETE FROM Auctions WHERE AUC_Ended < ? AND AUC_User = ? AND "
                                   "(AUC_Status IS NULL OR AUC_Status NOT IN (?, ?))"),
                    {siteCutoff, currentUser->PrimaryKey, AuctionStatus::Scheduled, AuctionStatus::BidSubmitted});
-        db.execute(QStringLiteral("DELETE FROM Logs WHERE LOG_TimeStamp < ? AND LOG_Auction <> 0 AND LOG_User = ?"),
-                   {purgeCutoff(now, days), currentUser->PrimaryKey});
+        purge.userRows = true;
+        purge.userCutoff = purgeCutoff(now, days);
+        purge.userKey = currentUser->PrimaryKey;
     }
     if (settings.AutoDeleteErrorLogs) {
-        const QDateTime cutoff = purgeCutoff(now, settings.DeleteErrorLogDays);
-        db.execute(QStringLiteral("DELETE FROM Logs WHERE LOG_TimeStamp < ? AND LOG_Auction = 0"), {cutoff});
+        purge.generalRows = true;
+        purge.generalCutoff = purgeCutoff(now, settings.DeleteErrorLogDays);
     }
+    return purge;
+}
+
+// A slice takes tens of milliseconds: months of log rows are deleted without holding the window.
+constexpr int kPurgeSliceRows = 10000;
+
+// Deletes up to one slice of the purge's log rows; true while some remain.
+bool purgeLogSlice(Database &db, LogPurge &purge)
+{
+    int room = kPurgeSliceRows;
+    if (purge.userRows) {
+        const int n = db.execute(QStringLiteral("DELETE FROM Logs WHERE LOG_Primary IN (SELECT LOG_Primary FROM Logs "
+                                                "WHERE LOG_TimeStamp < ? AND LOG_Auction <> 0 AND LOG_User = ? "
+                                                "LIMIT ?)"),
+                                 {purge.userCutoff, purge.userKey, room});
+        purge.userRows = n == room;
+        room -= n;
+    }
+    if (purge.generalRows && room > 0) {
+        const int n = db.execute(QStringLiteral("DELETE FROM Logs WHERE LOG_Primary IN (SELECT LOG_Primary FROM Logs "
+                                                "WHERE LOG_TimeStamp < ? AND LOG_Auction = 0 LIMIT ?)"),
+                                 {purge.generalCutoff, room});
+        purge.generalRows = n == room;
+    }
+    return purge.userRows || purge.generalRows;
+}
+} // namespace
+
+void PurgeOldRecords(Database &db, const BSN_User *currentUser, const AppSettings &settings)
+{
+    LogPurge purge = startPurge(db, currentUser, settings);
+    while (purgeLogSlice(db, purge)) {
+    }
+}
+
+namespace {
+quint64 currentPurge = 0;
+
+// The purge's next slice, then the one after on the next turn of the event loop. A purge that a
+// newer one replaced, or whose database was closed meanwhile, stops; so does one the database
+// refuses (its rows wait for the next purge).
+void continuePurge(Database *db, const std::shared_ptr<LogPurge> &purge, quint64 purgeNumber)
+{
+    if (purgeNumber != currentPurge || gDB.get() != db || !db->isOpen())
+        return;
+    try {
+        if (!purgeLogSlice(*db, *purge))
+            return;
+    } catch (const DbError &) {
+        return;
+    }
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [db, purge, purgeNumber] { continuePurge(db, purge, purgeNumber); });
+}
+} // namespace
+
+void PurgeOldRecords()
+{
+    if (!gDB || !gSettings)
+        return;
+    Database *db = gDB.get();
+    auto purge = std::make_shared<LogPurge>(startPurge(*db, gCurrentUser.get(), *gSettings));
+    const quint64 purgeNumber = ++currentPurge;
+    // The first slice at once, with its errors reaching the caller; the rest while the window
+    // goes on.
+    if (!purgeLogSlice(*db, *purge))
+        return;
+    if (!QCoreApplication::instance()) {
+        while (purgeLogSlice(*db, *purge)) {
+        }
+        return;
+    }
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [db, purge, purgeNumber] { continuePurge(db, purge, purgeNumber); });
 }
