@@ -5,11 +5,8 @@ include_guard(GLOBAL)
 
 add_library(zandrift_common INTERFACE)
 # No silent conversions between bytes and text: every one is written out with its encoding.
-# Test executables (ZANDRIFT_TEST_LITERALS, set by zandrift_add_test) may still write a string
-# literal where a QString goes, as their tables do by the hundred; a char pointer or a byte
-# array still does not turn into text by itself there either.
 target_compile_definitions(zandrift_common INTERFACE
-    $<IF:$<BOOL:$<TARGET_PROPERTY:ZANDRIFT_TEST_LITERALS>>,QT_RESTRICTED_CAST_FROM_ASCII,QT_NO_CAST_FROM_ASCII>
+    QT_NO_CAST_FROM_ASCII
     QT_NO_CAST_TO_ASCII
     QT_NO_CAST_FROM_BYTEARRAY
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)

@@ -74,8 +74,8 @@ void TestModComm::init()
     gSettings->DialupUserName.clear();
     gSettings->DialupPassword.clear();
     qputenv("PATH", m_fakeDir.toUtf8() + ':' + m_path);
-    qputenv("FAKE_NMCLI_STATE", m_folder->file("nm-state").toUtf8());
-    qputenv("FAKE_NMCLI_LOG", m_folder->file("nm-calls").toUtf8());
+    qputenv("FAKE_NMCLI_STATE", m_folder->file(QStringLiteral("nm-state")).toUtf8());
+    qputenv("FAKE_NMCLI_LOG", m_folder->file(QStringLiteral("nm-calls")).toUtf8());
     qunsetenv("FAKE_NMCLI_FAIL");
     setState(kPhoneBook);
 }
@@ -90,31 +90,32 @@ void TestModComm::cleanup()
 
 void TestModComm::setState(const QByteArray &s)
 {
-    QFile f(m_folder->file("nm-state"));
+    QFile f(m_folder->file(QStringLiteral("nm-state")));
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(s);
 }
 
 QByteArray TestModComm::state() const
 {
-    QFile f(m_folder->file("nm-state"));
+    QFile f(m_folder->file(QStringLiteral("nm-state")));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QStringList TestModComm::calls() const
 {
-    QFile f(m_folder->file("nm-calls"));
+    QFile f(m_folder->file(QStringLiteral("nm-calls")));
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 QStringList TestModComm::logRows() const
 {
     QStringList out;
-    auto rs = gDB->openQuery("SELECT LOG_Auction, LOG_Message FROM Logs ORDER BY LOG_Primary");
+    auto rs = gDB->openQuery(QStringLiteral("SELECT LOG_Auction, LOG_Message FROM Logs ORDER BY LOG_Primary"));
     for (; !rs->eof(); rs->moveNext()) {
-        out << QString::number(rs->value("LOG_Auction").toInt()) + ":" + rs->value("LOG_Message").toString();
+        out << QString::number(rs->value(QStringLiteral("LOG_Auction")).toInt()) + QStringLiteral(":") +
+                   rs->value(QStringLiteral("LOG_Message")).toString();
     }
     return out;
 }
@@ -141,13 +142,13 @@ void TestModComm::entryFoundOnlyByExactName()
 void TestModComm::unresolvedEntryDialsNothing()
 {
     MsgBoxRecorder boxes;
-    DialConnection("home modem", true);
+    DialConnection(QStringLiteral("home modem"), true);
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].prompt, QStringLiteral("Unable to resolve Phonebook Entry, make sure you have the correct "
                                                    "dialup network connection chosen."));
     QCOMPARE(boxes.boxes[0].icon, MsgBox::Icon::Exclamation);
     QCOMPARE(boxes.boxes[0].title, QString());
-    QVERIFY(calls().filter(" up ").isEmpty());
+    QVERIFY(calls().filter(QStringLiteral(" up ")).isEmpty());
     QVERIFY(logRows().isEmpty());
 }
 
@@ -172,38 +173,41 @@ void TestModComm::credentialsSetOnlyWhenNotEmpty()
     gSettings->DialupUserName = user;
     gSettings->DialupPassword = password;
     MsgBoxRecorder boxes;
-    DialConnection("Home Modem", false);
+    DialConnection(QStringLiteral("Home Modem"), false);
     QVERIFY(boxes.boxes.isEmpty());
     const QStringList c = calls();
-    QCOMPARE(c.filter("modify --temporary").size(), user.isEmpty() ? 0 : 1); // not saved in the profile
-    QCOMPARE(state().contains("Home Modem\tu1\tgsm\t1\t" + (user.isEmpty() ? "stored" : user).toUtf8() + "\n"), true);
-    const QStringList secrets = c.filter(QRegularExpression("^secrets "));
-    QCOMPARE(secrets, password.isEmpty() ? QStringList() : QStringList{"secrets gsm.password:" + password});
-    QCOMPARE(c.filter("passwd-file").size(), password.isEmpty() ? 0 : 1);
-    for (const QString &line : c.filter("passwd-file")) // never on a command line
+    QCOMPARE(c.filter(QStringLiteral("modify --temporary")).size(), user.isEmpty() ? 0 : 1); // not saved in the profile
+    QCOMPARE(state().contains("Home Modem\tu1\tgsm\t1\t" + (user.isEmpty() ? QStringLiteral("stored") : user).toUtf8() +
+                              "\n"),
+             true);
+    const QStringList secrets = c.filter(QRegularExpression(QStringLiteral("^secrets ")));
+    QCOMPARE(secrets,
+             password.isEmpty() ? QStringList() : QStringList{QStringLiteral("secrets gsm.password:") + password});
+    QCOMPARE(c.filter(QStringLiteral("passwd-file")).size(), password.isEmpty() ? 0 : 1);
+    for (const QString &line : c.filter(QStringLiteral("passwd-file"))) // never on a command line
         QVERIFY(!line.contains(password));
 }
 
 void TestModComm::dialBringsConnectionUp()
 {
     QVERIFY(!IsOnlineForBid());
-    DialConnection("DSL", false);
-    QVERIFY(calls().contains("--wait 0 connection up uuid u3"));
+    DialConnection(QStringLiteral("DSL"), false);
+    QVERIFY(calls().contains(QStringLiteral("--wait 0 connection up uuid u3")));
     QVERIFY(IsOnlineForBid());
     // DSL is up now: the second dial is told so first.
     MsgBoxRecorder boxes;
-    DialConnection("Home Modem", true); // the user asked: the dial waits for the line
-    QVERIFY(calls().contains("--wait 60 connection up uuid u1"));
+    DialConnection(QStringLiteral("Home Modem"), true); // the user asked: the dial waits for the line
+    QVERIFY(calls().contains(QStringLiteral("--wait 60 connection up uuid u1")));
     QCOMPARE(boxes.boxes.size(), 1);
 }
 
 void TestModComm::userNameFailureStillDials()
 {
-    gSettings->DialupUserName = "bob";
+    gSettings->DialupUserName = QStringLiteral("bob");
     qputenv("FAKE_NMCLI_FAIL", "modify=4");
     MsgBoxRecorder boxes;
-    DialConnection("Home Modem", false);
-    QVERIFY(calls().contains("--wait 0 connection up uuid u1"));
+    DialConnection(QStringLiteral("Home Modem"), false);
+    QVERIFY(calls().contains(QStringLiteral("--wait 0 connection up uuid u1")));
     QVERIFY(state().contains("Home Modem\tu1\tgsm\t1\t"));
     QCOMPARE(logRows().size(), 1); // the failed override is reported, once
     QVERIFY(boxes.boxes.isEmpty());
@@ -213,10 +217,10 @@ void TestModComm::alreadyConnectedIsToldThenDialled()
 {
     setState("DSL\tu3\tpppoe\t1\t\nHome Modem\tu1\tgsm\t0\t\n");
     MsgBoxRecorder boxes;
-    DialConnection("Home Modem", true);
+    DialConnection(QStringLiteral("Home Modem"), true);
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].prompt, QStringLiteral("Already Connected, Connection State: activated"));
-    QVERIFY(calls().contains("--wait 60 connection up uuid u1"));
+    QVERIFY(calls().contains(QStringLiteral("--wait 60 connection up uuid u1")));
 }
 
 void TestModComm::hangUpAllEndsEveryOpenConnection()
@@ -224,7 +228,8 @@ void TestModComm::hangUpAllEndsEveryOpenConnection()
     setState("Home Modem\tu1\tgsm\t1\t\nOffice LAN\tu2\t802-3-ethernet\t1\t\nDSL\tu3\tpppoe\t1\t\n");
     QVERIFY(IsOnline());
     HangUpAll();
-    QCOMPARE(calls().filter("down"), (QStringList{"connection down uuid u1", "connection down uuid u3"}));
+    QCOMPARE(calls().filter(QStringLiteral("down")),
+             (QStringList{QStringLiteral("connection down uuid u1"), QStringLiteral("connection down uuid u3")}));
     QVERIFY(!IsOnline());
     QVERIFY(state().contains("Office LAN\tu2\t802-3-ethernet\t1")); // not ours to hang up
 }
@@ -238,7 +243,7 @@ void TestModComm::hangUpWithNothingOpenDoesNothing()
     HangUpAll(); // the failing hang-up is ignored too
     QVERIFY(boxes.boxes.isEmpty());
     QVERIFY(logRows().isEmpty());
-    QCOMPARE(calls().filter("down").size(), 1);
+    QCOMPARE(calls().filter(QStringLiteral("down")).size(), 1);
 }
 
 void TestModComm::componentErrorsMapped_data()
@@ -267,14 +272,14 @@ void TestModComm::componentErrorsMapped()
     for (const bool interactive : {true, false}) {
         gDB->execute(QStringLiteral("DELETE FROM Logs"));
         MsgBoxRecorder boxes;
-        DialConnection("Home Modem", interactive);
-        QCOMPARE(logRows(), QStringList{"0:" + row});
+        DialConnection(QStringLiteral("Home Modem"), interactive);
+        QCOMPARE(logRows(), QStringList{QStringLiteral("0:") + row});
         if (boxNumber == 0 || !interactive) {
             QVERIFY(boxes.boxes.isEmpty());
         } else {
             QCOMPARE(boxes.boxes.size(), 1);
             QCOMPARE(boxes.boxes[0].prompt, row);
-            QCOMPARE(boxes.boxes[0].title, "Error: " + QString::number(boxNumber));
+            QCOMPARE(boxes.boxes[0].title, QStringLiteral("Error: ") + QString::number(boxNumber));
             QCOMPARE(boxes.boxes[0].icon, MsgBox::Icon::Critical);
         }
     }
@@ -332,7 +337,7 @@ void TestModComm::withoutNmcliThereIsNothing()
     QCOMPARE(component.OpenConnectionCount(), 0);
     QVERIFY(!IsOnline());
     MsgBoxRecorder boxes;
-    DialConnection("Home Modem", true);
+    DialConnection(QStringLiteral("Home Modem"), true);
     QCOMPARE(boxes.boxes.size(), 1);
     QCOMPARE(boxes.boxes[0].prompt,
              QStringLiteral("Unable to dial: NetworkManager's nmcli was not found on this computer.  Install "
@@ -351,14 +356,14 @@ void TestModComm::connectMenuWhenConnected()
     QCOMPARE(boxes.boxes[0].prompt, QStringLiteral("You are already connected to the internet"));
     QCOMPARE(boxes.boxes[0].title, QStringLiteral("Alerady Connected"));
     QCOMPARE(boxes.boxes[0].icon, MsgBox::Icon::Information);
-    QVERIFY(calls().filter(" up ").isEmpty());
+    QVERIFY(calls().filter(QStringLiteral(" up ")).isEmpty());
 
     ActionsDisconnect();
     setState(state() + "Home Modem\tu1\tgsm\t0\t\n");
-    gSettings->PhoneBookEntry = "Home Modem";
+    gSettings->PhoneBookEntry = QStringLiteral("Home Modem");
     ActionsConnect();
     QCOMPARE(boxes.boxes.size(), 1);
-    QVERIFY(calls().contains("--wait 60 connection up uuid u1"));
+    QVERIFY(calls().contains(QStringLiteral("--wait 60 connection up uuid u1")));
 }
 
 QTEST_GUILESS_MAIN(TestModComm)

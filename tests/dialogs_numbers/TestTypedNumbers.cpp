@@ -60,7 +60,8 @@ class TestTypedNumbers : public QObject
         const QString column = box == QLatin1String("txtMaxBid")     ? QStringLiteral("AUC_MaxBid")
                                : box == QLatin1String("txtQuantity") ? QStringLiteral("AUC_BidQuantity")
                                                                      : QStringLiteral("AUC_BidSecs");
-        if (one(QStringLiteral("SELECT AUC_Status AS v FROM Auctions WHERE AUC_Primary = ?"), {m_auction}) != "2")
+        if (one(QStringLiteral("SELECT AUC_Status AS v FROM Auctions WHERE AUC_Primary = ?"), {m_auction}) !=
+            QStringLiteral("2"))
             return QStringLiteral("(not saved)");
         return one(QStringLiteral("SELECT %1 AS v FROM Auctions WHERE AUC_Primary = ?").arg(column), {m_auction});
     }
@@ -104,7 +105,7 @@ class TestTypedNumbers : public QObject
         child<QLineEdit>(d, QStringLiteral("txtDeleteAuctionDays"))->setText(QStringLiteral("30"));
         child<QLineEdit>(d, box)->setText(text);
         QTest::mouseClick(child<QPushButton>(d, QStringLiteral("cmdOK")), Qt::LeftButton);
-        if (one(QStringLiteral("SELECT U_BidSeconds AS v FROM Users WHERE U_Primary = 1")) == "0")
+        if (one(QStringLiteral("SELECT U_BidSeconds AS v FROM Users WHERE U_Primary = 1")) == QStringLiteral("0"))
             return QStringLiteral("(not saved)");
         if (box == QLatin1String("txtBidSecs"))
             return one(QStringLiteral("SELECT U_BidSeconds AS v FROM Users WHERE U_Primary = 1"));
@@ -155,43 +156,47 @@ private slots:
                 << dialog << box << text << value << QString();
         };
 
-        for (const QString &t : QStringList{"12,50", "12,5", "1,2", "1e3", "0x10", "1,23,456", "$12,50", "12.50.1"})
-            refused("schedule", "txtMaxBid", t, QStringLiteral("Maxbid: ") + t + " is not a valid number.");
+        for (const QString &t : QStringList{QStringLiteral("12,50"), QStringLiteral("12,5"), QStringLiteral("1,2"),
+                                            QStringLiteral("1e3"), QStringLiteral("0x10"), QStringLiteral("1,23,456"),
+                                            QStringLiteral("$12,50"), QStringLiteral("12.50.1")})
+            refused("schedule", "txtMaxBid", t,
+                    QStringLiteral("Maxbid: ") + t + QStringLiteral(" is not a valid number."));
         stored("schedule", "txtMaxBid", QStringLiteral("1,234.50"), QStringLiteral("1234.5"));
         stored("schedule", "txtMaxBid", QStringLiteral(" $12.50 "), QStringLiteral("12.5"));
         stored("schedule", "txtMaxBid", QStringLiteral("12."), QStringLiteral("12"));
-        for (const QString &t : QStringList{"1,2", "1e0", "0x2"})
-            refused("schedule", "txtQuantity", t, QStringLiteral("Quantity: ") + t + " is not a valid number.");
+        for (const QString &t : QStringList{QStringLiteral("1,2"), QStringLiteral("1e0"), QStringLiteral("0x2")})
+            refused("schedule", "txtQuantity", t,
+                    QStringLiteral("Quantity: ") + t + QStringLiteral(" is not a valid number."));
         stored("schedule", "txtQuantity", QStringLiteral("+2"), QStringLiteral("2"));
-        for (const QString &t : QStringList{"1,5", "1e1", "0x10"})
-            refused("schedule", "txtBidSecs", t, t + " is not a valid number of seconds.");
+        for (const QString &t : QStringList{QStringLiteral("1,5"), QStringLiteral("1e1"), QStringLiteral("0x10")})
+            refused("schedule", "txtBidSecs", t, t + QStringLiteral(" is not a valid number of seconds."));
         stored("schedule", "txtBidSecs", QStringLiteral("15"), QStringLiteral("15"));
 
         const QString hours = QStringLiteral("Please enter a valid number of hours for time synchronization.");
-        for (const QString &t : QStringList{"1,2", "1e1", "0x10"})
+        for (const QString &t : QStringList{QStringLiteral("1,2"), QStringLiteral("1e1"), QStringLiteral("0x10")})
             refused("settings", "txtTimeSyncHours", t, hours);
         stored("settings", "txtTimeSyncHours", QStringLiteral("12"), QStringLiteral("12"));
         const QString mins = QStringLiteral(
             "Please enter a valid number of minutes for Zandrift to connect prior to the end of an auction.");
-        for (const QString &t : QStringList{"5,0", "5e0", "0x5"})
+        for (const QString &t : QStringList{QStringLiteral("5,0"), QStringLiteral("5e0"), QStringLiteral("0x5")})
             refused("settings", "txtConnectMins", t, mins);
         stored("settings", "txtConnectMins", QStringLiteral("6"), QStringLiteral("6"));
         const QString days = QStringLiteral("Please enter a valid number of days, from 0 to 999, after which "
                                             "Zandrift deletes error logs (Auction Defaults Tab).");
-        for (const QString &t : QStringList{"1,5", "1e1", "0x9"})
+        for (const QString &t : QStringList{QStringLiteral("1,5"), QStringLiteral("1e1"), QStringLiteral("0x9")})
             refused("settings", "txtDeleteErrorLogDays", t, days);
         stored("settings", "txtDeleteErrorLogDays", QStringLiteral("14"), QStringLiteral("14"));
 
-        for (const QString &t : QStringList{"1,5", "1e2", "0x10"})
-            refused("wizard", "txtBidSecs", t, t + " is not a valid number of seconds.");
+        for (const QString &t : QStringList{QStringLiteral("1,5"), QStringLiteral("1e2"), QStringLiteral("0x10")})
+            refused("wizard", "txtBidSecs", t, t + QStringLiteral(" is not a valid number of seconds."));
         stored("wizard", "txtBidSecs", QStringLiteral("15"), QStringLiteral("15"));
-        for (const QString &t : QStringList{"6,0", "6e1", "0x3c"})
-            refused("wizard", "txtRefreshMins", t, t + " is not a valid number of minutes.");
+        for (const QString &t : QStringList{QStringLiteral("6,0"), QStringLiteral("6e1"), QStringLiteral("0x3c")})
+            refused("wizard", "txtRefreshMins", t, t + QStringLiteral(" is not a valid number of minutes."));
         stored("wizard", "txtRefreshMins", QStringLiteral("1,440"), QStringLiteral("1440"));
         const QString noDays = QStringLiteral("You have selected to Automatically Delete Closed Auctions, but have "
                                               "not provided a valid Number of Days.  Please enter a Valid Number of "
                                               "Days (under Options Tab).");
-        for (const QString &t : QStringList{"3,0", "3e1", "0x1e"})
+        for (const QString &t : QStringList{QStringLiteral("3,0"), QStringLiteral("3e1"), QStringLiteral("0x1e")})
             refused("wizard", "txtDeleteAuctionDays", t, noDays);
         stored("wizard", "txtDeleteAuctionDays", QStringLiteral("45"), QStringLiteral("45"));
     }

@@ -18,10 +18,14 @@
 using namespace UsersFixture;
 
 namespace {
-const QStringList kDefaultView = {"Auctions",   "Item #",     "Current Bid", "# of Bids", "Qty for Sale",
-                                  "My Max Bid", "My Bid Qty", "Time Ends",   "Time Left"};
-const QStringList kDefaultHidden = {"High Bidder", "Seller",   "Location",      "Country/Region",
-                                    "Paid",        "Received", "Left Feedback", "Comments"};
+const QStringList kDefaultView = {
+    QStringLiteral("Auctions"),   QStringLiteral("Item #"),       QStringLiteral("Current Bid"),
+    QStringLiteral("# of Bids"),  QStringLiteral("Qty for Sale"), QStringLiteral("My Max Bid"),
+    QStringLiteral("My Bid Qty"), QStringLiteral("Time Ends"),    QStringLiteral("Time Left")};
+const QStringList kDefaultHidden = {QStringLiteral("High Bidder"),   QStringLiteral("Seller"),
+                                    QStringLiteral("Location"),      QStringLiteral("Country/Region"),
+                                    QStringLiteral("Paid"),          QStringLiteral("Received"),
+                                    QStringLiteral("Left Feedback"), QStringLiteral("Comments")};
 
 QListWidget *list(QWidget *w, const char *name)
 {
@@ -132,11 +136,14 @@ private slots:
         // Up and down swap with the neighbour and keep the entry selected.
         clickRow(view, 3);
         QTest::mouseClick(tool(&page, "cmdUp"), Qt::LeftButton);
-        QCOMPARE(page.viewColumns().mid(2, 2), QStringList({"# of Bids", "Current Bid"}));
+        QCOMPARE(page.viewColumns().mid(2, 2),
+                 QStringList({QStringLiteral("# of Bids"), QStringLiteral("Current Bid")}));
         QCOMPARE(view->currentRow(), 2);
         QTest::mouseClick(tool(&page, "cmdDown"), Qt::LeftButton);
         QTest::mouseClick(tool(&page, "cmdDown"), Qt::LeftButton);
-        QCOMPARE(page.viewColumns().mid(2, 3), QStringList({"Current Bid", "Qty for Sale", "# of Bids"}));
+        QCOMPARE(
+            page.viewColumns().mid(2, 3),
+            QStringList({QStringLiteral("Current Bid"), QStringLiteral("Qty for Sale"), QStringLiteral("# of Bids")}));
         QCOMPARE(view->currentRow(), 4);
 
         // Adding the last available one (by double-click) empties the list and disables Add.
@@ -170,15 +177,17 @@ private slots:
             QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
         }
         QVERIFY(boxes.boxes.isEmpty());
-        const QStringList expectedView = {"Auctions",   "Item #",     "Current Bid", "# of Bids", "Qty for Sale",
-                                          "My Max Bid", "My Bid Qty", "Comments",    "Time Left"};
+        const QStringList expectedView = {
+            QStringLiteral("Auctions"),   QStringLiteral("Item #"),       QStringLiteral("Current Bid"),
+            QStringLiteral("# of Bids"),  QStringLiteral("Qty for Sale"), QStringLiteral("My Max Bid"),
+            QStringLiteral("My Bid Qty"), QStringLiteral("Comments"),     QStringLiteral("Time Left")};
 
         SettingsStore &store = SettingsStore::instance();
         AucColumns all;
         for (int i = 0; i < AucColumns::kCount; ++i) {
             const QString caption = *all.column(i).caption;
             const QString stored = store.get(QStringLiteral("user Ann"), QStringLiteral("col") + caption);
-            QCOMPARE(caption + '=' + stored, caption + '=' + QString::number(expectedView.indexOf(caption)));
+            QCOMPARE(caption + u'=' + stored, caption + u'=' + QString::number(expectedView.indexOf(caption)));
         }
 
         QVERIFY(gCurrentUser);

@@ -151,12 +151,14 @@ private slots:
         QTest::addColumn<QString>("prompt"); // of the one box shown; empty: none
         QTest::addColumn<QString>("title");
 
-        const QString mins = "Invalid Number of Minutes", secs = "Invalid Number of Seconds",
-                      days = "Invalid Number of Days Entered";
+        const QString mins = QStringLiteral("Invalid Number of Minutes"),
+                      secs = QStringLiteral("Invalid Number of Seconds"),
+                      days = QStringLiteral("Invalid Number of Days Entered");
         const int yes = int(MsgBox::Answer::Yes), no = int(MsgBox::Answer::No);
-        const QString often = "Refreshing your auctions too frequently can negatively impact the performance ot "
-                              "Zandrift, depending on the number of auctions you choose to watch.  It is recommended "
-                              "that you do not refresh more often than every 10 minutes. ";
+        const QString often =
+            QStringLiteral("Refreshing your auctions too frequently can negatively impact the performance ot "
+                           "Zandrift, depending on the number of auctions you choose to watch.  It is recommended "
+                           "that you do not refresh more often than every 10 minutes. ");
 
         QTest::newRow("all fine") << true << "60"
                                   << "30" << true << "30" << yes << true << ""
@@ -293,7 +295,7 @@ private slots:
             folderKeys << folders->value(QStringLiteral("FLD_Primary")).toLongLong();
             QCOMPARE(folders->value(QStringLiteral("FLD_Parent")).toInt(), 0);
         }
-        QCOMPARE(folderNames, QStringList({"Open Auctions", "Closed Auctions"}));
+        QCOMPARE(folderNames, QStringList({QStringLiteral("Open Auctions"), QStringLiteral("Closed Auctions")}));
         auto shortcuts = gDB->openQuery(
             QStringLiteral("SELECT SHT_Text, SHT_Folder FROM Shortcuts WHERE SHT_User = ? ORDER BY SHT_Primary"),
             {key});

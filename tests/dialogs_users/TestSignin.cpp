@@ -74,10 +74,11 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("signsIn");
 
-        QTest::newRow("apostrophe in the name") << "O'Hara" << QVariant("pw") << "pw" << true;
-        QTest::newRow("letter case ignored") << "Ann" << QVariant("Secret") << "sECRET" << true;
-        QTest::newRow("wrong password") << "Ann" << QVariant("Secret") << "secrets" << false;
-        QTest::newRow("empty stored, empty typed") << "Ann" << QVariant(QString("")) << "" << true;
+        QTest::newRow("apostrophe in the name") << "O'Hara" << QVariant(QStringLiteral("pw")) << "pw" << true;
+        QTest::newRow("letter case ignored") << "Ann" << QVariant(QStringLiteral("Secret")) << "sECRET" << true;
+        QTest::newRow("wrong password") << "Ann" << QVariant(QStringLiteral("Secret")) << "secrets" << false;
+        QTest::newRow("empty stored, empty typed")
+            << QStringLiteral("Ann") << QVariant(QString(QStringLiteral(""))) << QStringLiteral("") << true;
         QTest::newRow("no stored value never matches") << "Ann" << QVariant() << "" << false;
     }
     void password()

@@ -134,19 +134,33 @@ void TestBNQueue::nextItem_data()
 
     QTest::newRow("empty queue serves nothing") << Items{} << false << QStringList{} << QStringList{};
     QTest::newRow("priorities: snipe, sync, import, refresh")
-        << Items{refresh("refresh", "1"), import("import", "2"), timeSync("sync"), snipe("snipe", 10, 1, 5)} << false
-        << QStringList{"snipe", "sync", "import", "refresh"} << QStringList{};
+        << Items{refresh(QStringLiteral("refresh"), QStringLiteral("1")),
+                 import(QStringLiteral("import"), QStringLiteral("2")), timeSync(QStringLiteral("sync")),
+                 snipe(QStringLiteral("snipe"), 10, 1, 5)}
+        << false
+        << QStringList{QStringLiteral("snipe"), QStringLiteral("sync"), QStringLiteral("import"),
+                       QStringLiteral("refresh")}
+        << QStringList{};
     QTest::newRow("first in first out within a priority")
-        << Items{import("a", "1"),     refresh("b", "2"),    import("c", "3"),
-                 snipe("d", 10, 1, 5), snipe("e", 11, 1, 5), refresh("f", "4", 1, BNQItem::RequestPriority)}
-        << false << QStringList{"d", "e", "a", "c", "f", "b"} << QStringList{};
+        << Items{import(QStringLiteral("a"), QStringLiteral("1")),
+                 refresh(QStringLiteral("b"), QStringLiteral("2")),
+                 import(QStringLiteral("c"), QStringLiteral("3")),
+                 snipe(QStringLiteral("d"), 10, 1, 5),
+                 snipe(QStringLiteral("e"), 11, 1, 5),
+                 refresh(QStringLiteral("f"), QStringLiteral("4"), 1, BNQItem::RequestPriority)}
+        << false << QStringList{QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("a"),
+                                QStringLiteral("c"), QStringLiteral("f"), QStringLiteral("b")}
+        << QStringList{};
     QTest::newRow("other priorities are never served")
-        << Items{withPriority(import("x", "1"), BNQItem::SnipePriority + 1),
-                 withPriority(import("y", "2"), BNQItem::BackgroundPriority - 1), refresh("z", "3")}
-        << false << QStringList{"z"} << QStringList{"x", "y"};
+        << Items{withPriority(import(QStringLiteral("x"), QStringLiteral("1")), BNQItem::SnipePriority + 1),
+                 withPriority(import(QStringLiteral("y"), QStringLiteral("2")), BNQItem::BackgroundPriority - 1),
+                 refresh(QStringLiteral("z"), QStringLiteral("3"))}
+        << false << QStringList{QStringLiteral("z")} << QStringList{QStringLiteral("x"), QStringLiteral("y")};
     QTest::newRow("a snipe put back comes after the other snipe")
-        << Items{snipe("s1", 10, 1, 5), refresh("r", "9"), snipe("s2", 11, 1, 5)} << true
-        << QStringList{"s1", "s2", "s1", "r"} << QStringList{};
+        << Items{snipe(QStringLiteral("s1"), 10, 1, 5), refresh(QStringLiteral("r"), QStringLiteral("9")),
+                 snipe(QStringLiteral("s2"), 11, 1, 5)}
+        << true << QStringList{QStringLiteral("s1"), QStringLiteral("s2"), QStringLiteral("s1"), QStringLiteral("r")}
+        << QStringList{};
 }
 
 void TestBNQueue::nextItem()
@@ -173,8 +187,12 @@ void TestBNQueue::isRefreshing_data()
     QTest::addColumn<Items>("items");
     QTest::addColumn<bool>("refreshing");
     QTest::newRow("empty") << Items{} << false;
-    QTest::newRow("with a refresh") << Items{import("a", "1"), refresh("b", "2")} << true;
-    QTest::newRow("without one") << Items{import("a", "1"), timeSync("t"), snipe("s", 10, 1, 5)} << false;
+    QTest::newRow("with a refresh") << Items{import(QStringLiteral("a"), QStringLiteral("1")),
+                                             refresh(QStringLiteral("b"), QStringLiteral("2"))}
+                                    << true;
+    QTest::newRow("without one") << Items{import(QStringLiteral("a"), QStringLiteral("1")),
+                                          timeSync(QStringLiteral("t")), snipe(QStringLiteral("s"), 10, 1, 5)}
+                                 << false;
 }
 
 void TestBNQueue::isRefreshing()
@@ -189,9 +207,12 @@ void TestBNQueue::itemIsQueued_data()
     QTest::addColumn<Items>("items");
     QTest::addColumn<QString>("itemNumber");
     QTest::addColumn<bool>("queued");
-    QTest::newRow("with blanks") << Items{import("a", "123")} << " 123 " << true;
-    QTest::newRow("another user's refresh") << Items{refresh("a", "77", 2)} << "77" << true;
-    QTest::newRow("compares text") << Items{import("a", "123")} << "0123" << false;
+    QTest::newRow("with blanks") << Items{import(QStringLiteral("a"), QStringLiteral("123"))} << QStringLiteral(" 123 ")
+                                 << true;
+    QTest::newRow("another user's refresh")
+        << Items{refresh(QStringLiteral("a"), QStringLiteral("77"), 2)} << QStringLiteral("77") << true;
+    QTest::newRow("compares text") << Items{import(QStringLiteral("a"), QStringLiteral("123"))}
+                                   << QStringLiteral("0123") << false;
 }
 
 void TestBNQueue::itemIsQueued()
@@ -207,10 +228,11 @@ void TestBNQueue::bidIsQueued_data()
     QTest::addColumn<Items>("items");
     QTest::addColumn<qint32>("auctionKey");
     QTest::addColumn<bool>("queued");
-    QTest::newRow("any user") << Items{snipe("s", 10, 2, 5)} << 10 << true;
-    QTest::newRow("another auction") << Items{snipe("s", 10, 2, 5)} << 11 << false;
+    QTest::newRow("any user") << Items{snipe(QStringLiteral("s"), 10, 2, 5)} << 10 << true;
+    QTest::newRow("another auction") << Items{snipe(QStringLiteral("s"), 10, 2, 5)} << 11 << false;
     // A refresh's item number is no auction key.
-    QTest::newRow("item numbers are not keys") << Items{refresh("r", "10")} << 10 << false;
+    QTest::newRow("item numbers are not keys")
+        << Items{refresh(QStringLiteral("r"), QStringLiteral("10"))} << 10 << false;
 }
 
 void TestBNQueue::bidIsQueued()
@@ -225,12 +247,16 @@ void TestBNQueue::removeAllItemsExceptSnipes_data()
 {
     QTest::addColumn<Items>("items");
     QTest::addColumn<QStringList>("left");
-    QTest::newRow("keeps snipes with a maximum, in order")
-        << Items{refresh("r", "1"),       import("i", "2"), snipe("s1", 10, 1, 5),
-                 snipe("zero", 11, 1, 0), timeSync("t"),    snipe("s2", 12, 1, 7)}
-        << QStringList{"s1", "s2"};
+    QTest::newRow("keeps snipes with a maximum, in order") << Items{refresh(QStringLiteral("r"), QStringLiteral("1")),
+                                                                    import(QStringLiteral("i"), QStringLiteral("2")),
+                                                                    snipe(QStringLiteral("s1"), 10, 1, 5),
+                                                                    snipe(QStringLiteral("zero"), 11, 1, 0),
+                                                                    timeSync(QStringLiteral("t")),
+                                                                    snipe(QStringLiteral("s2"), 12, 1, 7)}
+                                                           << QStringList{QStringLiteral("s1"), QStringLiteral("s2")};
     QTest::newRow("nothing but snipes without a maximum")
-        << Items{snipe("zero", 11, 1, 0), import("i", "2")} << QStringList{};
+        << Items{snipe(QStringLiteral("zero"), 11, 1, 0), import(QStringLiteral("i"), QStringLiteral("2"))}
+        << QStringList{};
 }
 
 void TestBNQueue::removeAllItemsExceptSnipes()
@@ -252,20 +278,26 @@ void TestBNQueue::removeBid_data()
     QTest::addColumn<QStringList>("left");
     QTest::addColumn<QStringList>("cancelled"); // the current item's included
 
-    QTest::newRow("the first match only") << Items{snipe("s1", 10, 1, 5), snipe("s2", 10, 2, 5), snipe("s3", 10, 1, 6)}
-                                          << Named{} << 10 << 1 << true << QStringList{"s2", "s3"} << QStringList{"s1"};
-    QTest::newRow("another user's bid") << Items{snipe("s2", 10, 2, 5)} << Named{} << 10 << 1 << false
-                                        << QStringList{"s2"} << QStringList{};
-    QTest::newRow("a bid without a user is left")
-        << Items{snipe("s", 10, 0, 5)} << Named{} << 10 << 1 << false << QStringList{"s"} << QStringList{};
+    QTest::newRow("the first match only")
+        << Items{snipe(QStringLiteral("s1"), 10, 1, 5), snipe(QStringLiteral("s2"), 10, 2, 5),
+                 snipe(QStringLiteral("s3"), 10, 1, 6)}
+        << Named{} << 10 << 1 << true << QStringList{QStringLiteral("s2"), QStringLiteral("s3")}
+        << QStringList{QStringLiteral("s1")};
+    QTest::newRow("another user's bid") << Items{snipe(QStringLiteral("s2"), 10, 2, 5)} << Named{} << 10 << 1 << false
+                                        << QStringList{QStringLiteral("s2")} << QStringList{};
+    QTest::newRow("a bid without a user is left") << Items{snipe(QStringLiteral("s"), 10, 0, 5)} << Named{} << 10 << 1
+                                                  << false << QStringList{QStringLiteral("s")} << QStringList{};
     QTest::newRow("not queued, the bid in flight is still cancelled")
-        << Items{} << snipe("c", 10, 1, 5) << 10 << 1 << false << QStringList{} << QStringList{"c"};
+        << Items{} << snipe(QStringLiteral("c"), 10, 1, 5) << 10 << 1 << false << QStringList{}
+        << QStringList{QStringLiteral("c")};
     QTest::newRow("the bid in flight of any user")
-        << Items{refresh("r", "5")} << snipe("c", 10, 2, 5) << 10 << 1 << false << QStringList{"r"} << QStringList{"c"};
-    QTest::newRow("a current item of another auction is kept") << Items{snipe("s1", 10, 1, 5)} << snipe("c", 11, 1, 5)
-                                                               << 10 << 1 << true << QStringList{} << QStringList{"s1"};
-    QTest::newRow("a current refresh is kept")
-        << Items{} << refresh("c", "10") << 10 << 1 << false << QStringList{} << QStringList{};
+        << Items{refresh(QStringLiteral("r"), QStringLiteral("5"))} << snipe(QStringLiteral("c"), 10, 2, 5) << 10 << 1
+        << false << QStringList{QStringLiteral("r")} << QStringList{QStringLiteral("c")};
+    QTest::newRow("a current item of another auction is kept")
+        << Items{snipe(QStringLiteral("s1"), 10, 1, 5)} << snipe(QStringLiteral("c"), 11, 1, 5) << 10 << 1 << true
+        << QStringList{} << QStringList{QStringLiteral("s1")};
+    QTest::newRow("a current refresh is kept") << Items{} << refresh(QStringLiteral("c"), QStringLiteral("10")) << 10
+                                               << 1 << false << QStringList{} << QStringList{};
 }
 
 void TestBNQueue::removeBid()
@@ -286,9 +318,12 @@ void TestBNQueue::adjustBid_data()
     QTest::addColumn<qint32>("userKey");
     QTest::addColumn<bool>("adjusted");
     QTest::addColumn<QStringList>("bids"); // name[maximum/quantity] of each queued snipe
-    QTest::newRow("the first match") << Items{snipe("s1", 10, 1, 5), snipe("s2", 10, 1, 6)} << 1 << true
-                                     << QStringList{"s1[9.5/3]", "s2[6/1]"};
-    QTest::newRow("another user's bid") << Items{snipe("s1", 10, 2, 5)} << 1 << false << QStringList{"s1[5/1]"};
+    QTest::newRow("the first match") << Items{snipe(QStringLiteral("s1"), 10, 1, 5),
+                                              snipe(QStringLiteral("s2"), 10, 1, 6)}
+                                     << 1 << true
+                                     << QStringList{QStringLiteral("s1[9.5/3]"), QStringLiteral("s2[6/1]")};
+    QTest::newRow("another user's bid") << Items{snipe(QStringLiteral("s1"), 10, 2, 5)} << 1 << false
+                                        << QStringList{QStringLiteral("s1[5/1]")};
 }
 
 void TestBNQueue::adjustBid()
@@ -310,9 +345,10 @@ void TestBNQueue::removeAuctionItem_data()
     QTest::addColumn<QString>("itemNumber");
     QTest::addColumn<QStringList>("left");
     QTest::newRow("the user's imports and refreshes")
-        << Items{import("i", "55"), refresh("x", "56"), import("typed", " 55 "), refresh("other user", "55", 2),
-                 snipe("s", 55, 1, 5)}
-        << " 55" << QStringList{"x", "other user", "s"};
+        << Items{import(QStringLiteral("i"), QStringLiteral("55")), refresh(QStringLiteral("x"), QStringLiteral("56")),
+                 import(QStringLiteral("typed"), QStringLiteral(" 55 ")),
+                 refresh(QStringLiteral("other user"), QStringLiteral("55"), 2), snipe(QStringLiteral("s"), 55, 1, 5)}
+        << QStringLiteral(" 55") << QStringList{QStringLiteral("x"), QStringLiteral("other user"), QStringLiteral("s")};
 }
 
 void TestBNQueue::removeAuctionItem()

@@ -99,7 +99,7 @@ AuctionRow TestGridRowCells::stored(const QVariantMap &fields)
     QStringList marks;
     for (int i = 0; i < row.size(); ++i)
         marks << QStringLiteral("?");
-    gDB->execute(QStringLiteral("INSERT INTO Auctions (%1) VALUES (%2)").arg(row.keys().join(','), marks.join(',')),
+    gDB->execute(QStringLiteral("INSERT INTO Auctions (%1) VALUES (%2)").arg(row.keys().join(u','), marks.join(u',')),
                  row.values());
     const qint32 key =
         gDB->openQuery(QStringLiteral("SELECT max(AUC_Primary) AS k FROM Auctions"))->value(f("k")).toInt();

@@ -113,25 +113,27 @@ void TestProcessAuction::importFailures_data()
     QTest::addColumn<bool>("saved");
 
     const QString item = QStringLiteral("Item #") + kItem;
-    QTest::newRow("no title") << "title"
-                              << ""
-                              << "Invalid Item Number: " + kItem + ".  Unable to import this auction." << false;
+    QTest::newRow("no title") << QStringLiteral("title") << QStringLiteral("")
+                              << QStringLiteral("Invalid Item Number: ") + kItem +
+                                     QStringLiteral(".  Unable to import this auction.")
+                              << false;
     QTest::newRow("no item number") << "ItemNumber"
                                     << ""
                                     << "Invalid Item Number: Unable to import auction." << false;
-    const QString currentBid = item + ": Unable to retrieve Current Bid for this item.  Aborting auction import.";
+    const QString currentBid =
+        item + QStringLiteral(": Unable to retrieve Current Bid for this item.  Aborting auction import.");
     QTest::newRow("no current bid") << "CurrentBid"
                                     << "" << currentBid << false;
     QTest::newRow("current bid not a number") << "CurrentBid"
                                               << "n/a" << currentBid << false;
     QTest::newRow("minimum bid not a number")
-        << "MinimumBid"
-        << "--" << item + ": Unable to retrieve Minimum Bid for this item.  Aborting auction import." << false;
-    QTest::newRow("no quantity") << "Quantity"
-                                 << ""
-                                 << item + ": Unable to retrieve the Quantity for this item.  Aborting auction import."
-                                 << false;
-    const QString endTime = item + ": Unable to retrieve the End Time for this item.  Aborting auction import.";
+        << QStringLiteral("MinimumBid") << QStringLiteral("--")
+        << item + QStringLiteral(": Unable to retrieve Minimum Bid for this item.  Aborting auction import.") << false;
+    QTest::newRow("no quantity")
+        << QStringLiteral("Quantity") << QStringLiteral("")
+        << item + QStringLiteral(": Unable to retrieve the Quantity for this item.  Aborting auction import.") << false;
+    const QString endTime =
+        item + QStringLiteral(": Unable to retrieve the End Time for this item.  Aborting auction import.");
     QTest::newRow("end time of four characters") << "TimeEnds"
                                                  << "2026" << endTime << false;
     QTest::newRow("end time not a date") << "TimeEnds"
@@ -139,11 +141,12 @@ void TestProcessAuction::importFailures_data()
     QTest::newRow("no end time") << "TimeEnds"
                                  << "" << endTime << false;
     QTest::newRow("number of bids not a number")
-        << "NumberOfBids"
-        << "x" << item + ": Unable to retrieve the Number of Bids for this item.  Aborting auction import." << false;
+        << QStringLiteral("NumberOfBids") << QStringLiteral("x")
+        << item + QStringLiteral(": Unable to retrieve the Number of Bids for this item.  Aborting auction import.")
+        << false;
     QTest::newRow("no time left is imported anyway")
-        << "TimeLeft"
-        << "" << item + ": Unable to retrieve the Time Left for this item." << true;
+        << QStringLiteral("TimeLeft") << QStringLiteral("")
+        << item + QStringLiteral(": Unable to retrieve the Time Left for this item.") << true;
 }
 
 void TestProcessAuction::importFailures()
@@ -228,11 +231,10 @@ void TestProcessAuction::refreshKeepsWhatItCannotRead_data()
                                         << ""
                                         << "";
     // A page without a title stops the refresh at once: nothing of it is stored.
-    QTest::newRow("no title") << "title"
-                              << ""
-                              << "AUC_Title"
-                              << ""
-                              << "Invalid Item Number: " + kItem + ".  Unable to import this auction.";
+    QTest::newRow("no title") << QStringLiteral("title") << QStringLiteral("") << QStringLiteral("AUC_Title")
+                              << QStringLiteral("")
+                              << QStringLiteral("Invalid Item Number: ") + kItem +
+                                     QStringLiteral(".  Unable to import this auction.");
 }
 
 void TestProcessAuction::refreshKeepsWhatItCannotRead()

@@ -10,6 +10,7 @@
 #include "store/Globals.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -170,8 +171,11 @@ void TestPump::replyReadInChunksPassedWhole()
     QFETCH(int, markerAt);
     QFETCH(int, zoneEndsAt);
     const QByteArray head = "<html><body>";
-    const QByteArray marker = "be... Thursday, ";
-    const QByteArray time = "Dec-10-26 09:00:00 PST";
+    // Today on the site's clock: a page a day away from the machine's clock is not believed alone.
+    const QDateTime siteNow = QDateTime::currentDateTimeUtc().addSecs(-8 * 3600);
+    const QString shown = QLocale::c().toString(siteNow, QStringLiteral("MMM-dd-yy hh:mm:ss"));
+    const QByteArray marker = "be... " + QLocale::c().dayName(siteNow.date().dayOfWeek()).toLatin1() + ", ";
+    const QByteArray time = shown.toLatin1() + " PST";
     QByteArray body = head + QByteArray(markerAt - head.size(), '-') + marker;
     body += QByteArray(zoneEndsAt - time.size() - body.size(), ' ') + time;
     body += QByteArray(length - body.size(), '-');
@@ -186,8 +190,7 @@ void TestPump::replyReadInChunksPassedWhole()
     QVERIFY(f.runUntil([&] { return item->Processed; }, 5000));
     QVERIFY(f.runUntilIdle());
 
-    const QDateTime expected =
-        Values::toDate(QStringLiteral("Dec-10-26 09:00:00")).addSecs(3600 * gSettings->TimeOffset);
+    const QDateTime expected = Values::toDate(shown).addSecs(3600 * gSettings->TimeOffset);
     QVERIFY2(qAbs(Clock::now().secsTo(expected)) < 5, qPrintable(Clock::now().toString()));
     QVERIFY(f.generalLog().isEmpty());
 }

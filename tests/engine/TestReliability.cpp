@@ -19,9 +19,12 @@ enum class Outcome
     Garbage
 };
 
-const QStringList kKeptColumns = {"AUC_User",   "AUC_Folder",     "AUC_ItemNumber", "AUC_Title",  "AUC_CurrentBid",
-                                  "AUC_MinBid", "AUC_Quantity",   "AUC_TimeLeft",   "AUC_Ended",  "AUC_NumberOfBids",
-                                  "AUC_Seller", "AUC_HighBidder", "AUC_Status",     "AUC_MaxBid", "AUC_Comments"};
+const QStringList kKeptColumns = {
+    QStringLiteral("AUC_User"),         QStringLiteral("AUC_Folder"),     QStringLiteral("AUC_ItemNumber"),
+    QStringLiteral("AUC_Title"),        QStringLiteral("AUC_CurrentBid"), QStringLiteral("AUC_MinBid"),
+    QStringLiteral("AUC_Quantity"),     QStringLiteral("AUC_TimeLeft"),   QStringLiteral("AUC_Ended"),
+    QStringLiteral("AUC_NumberOfBids"), QStringLiteral("AUC_Seller"),     QStringLiteral("AUC_HighBidder"),
+    QStringLiteral("AUC_Status"),       QStringLiteral("AUC_MaxBid"),     QStringLiteral("AUC_Comments")};
 
 QVariantMap snapshot(qint32 key)
 {

@@ -305,7 +305,8 @@ void TestRequests::refreshSelectedRows()
     }
     QStringList numbers = queuedNumbers(f.engine->queue());
     numbers.sort();
-    QCOMPARE(numbers, (QStringList{"3003000011", "3003000011", "3003000012", "3003000012"}));
+    QCOMPARE(numbers, (QStringList{QStringLiteral("3003000011"), QStringLiteral("3003000011"),
+                                   QStringLiteral("3003000012"), QStringLiteral("3003000012")}));
     const qint32 blue = TreeGrid::rgb(16, 16, 255);
     const qint16 title = gCurrentUser->Columns.AuctionName;
     QCOMPARE(g.cellColor(g.findRowByKey(a, 0), title), blue);
@@ -342,7 +343,9 @@ void TestRequests::refreshAllInClosingOrder()
     const int builds = f.window->builds;
 
     f.engine->mnuActionsRefresh_Click();
-    QCOMPARE(queuedNumbers(f.engine->queue()), (QStringList{"a1", "b1", "c3", "d2", "e3", "f7"}));
+    QCOMPARE(queuedNumbers(f.engine->queue()),
+             (QStringList{QStringLiteral("a1"), QStringLiteral("b1"), QStringLiteral("c3"), QStringLiteral("d2"),
+                          QStringLiteral("e3"), QStringLiteral("f7")}));
     for (const QItemPtr &i : f.engine->queue().items())
         QCOMPARE(i->Priority, 0);
     for (int i = 0; i < keys.size(); ++i)

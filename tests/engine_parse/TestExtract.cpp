@@ -67,11 +67,14 @@ void TestExtract::extract_data()
     QTest::newRow("fw open before catch not seen")
         << b << eb << "Currently" << 1 << "<b>1</b> Currently 2</b>" << F << "" << true;
     QTest::newRow("fw anchors end on window's last char")
-        << b << eb << "C" << 1 << "C" + pad(491) + "<b>1</b>" + pad(10) << F << "1" << true;
+        << b << eb << QStringLiteral("C") << 1 << QStringLiteral("C") + pad(491) + QStringLiteral("<b>1</b>") + pad(10)
+        << F << QStringLiteral("1") << true;
     QTest::newRow("fw close crosses window end")
-        << b << eb << "C" << 1 << "C" + pad(492) + "<b>1</b>" + pad(10) << F << "" << false;
+        << b << eb << QStringLiteral("C") << 1 << QStringLiteral("C") + pad(492) + QStringLiteral("<b>1</b>") + pad(10)
+        << F << QStringLiteral("") << false;
     QTest::newRow("fw open crosses window end")
-        << b << eb << "C" << 1 << "C" + pad(497) + "<b>1</b>" + pad(10) << F << "" << true;
+        << b << eb << QStringLiteral("C") << 1 << QStringLiteral("C") + pad(497) + QStringLiteral("<b>1</b>") + pad(10)
+        << F << QStringLiteral("") << true;
     QTest::newRow("fw close at page end is cut off") << b << eb << "C" << 1 << "C<b>1</b>" << F << "" << false;
     QTest::newRow("fw close one before page end") << b << eb << "C" << 1 << "C<b>1</b>." << F << "1" << true;
     QTest::newRow("fw catch is last char") << b << eb << "C" << 1 << "<b>1</b>C" << F << "" << true;
@@ -90,24 +93,35 @@ void TestExtract::extract_data()
     QTest::newRow("nth skips open-tag length") << b << eb << "ab" << 2 << "abab<b>1</b>ab<b>2</b>." << F << "2" << true;
     QTest::newRow("nth empty open never moves") << "" << eb << "ab" << 2 << "ab1</b> ab2</b>." << F << "ab1" << true;
     QTest::newRow("nth window has no 500 limit")
-        << b << eb << "item" << 2 << "item item" + pad(800) + "<b>far</b>" << F << "far" << true;
+        << b << eb << QStringLiteral("item") << 2
+        << QStringLiteral("item item") + pad(800) + QStringLiteral("<b>far</b>") << F << QStringLiteral("far") << true;
     QTest::newRow("nth window runs to page end") << b << eb << "item" << 2 << "item item<b>1</b>" << F << "1" << true;
 
     const QString head = QStringLiteral("Seller");
-    QTest::newRow("bs close 100 in") << ">" << eb << head << 1 << head + pad(94) + ">name</b>" << B << "" << false;
+    QTest::newRow("bs close 100 in") << QStringLiteral(">") << eb << head << 1
+                                     << head + pad(94) + QStringLiteral(">name</b>") << B << QStringLiteral("")
+                                     << false;
     QTest::newRow("bs close 300 in takes last open")
-        << ">" << eb << head << 1 << head + pad(250) + ">a>name</b>" + pad(5) << B << "name" << true;
+        << QStringLiteral(">") << eb << head << 1 << head + pad(250) + QStringLiteral(">a>name</b>") + pad(5) << B
+        << QStringLiteral("name") << true;
     QTest::newRow("bs close 300 in without open")
-        << ">" << eb << head << 1 << head + pad(294) + "</b>" + pad(5) << B << pad(250) << true;
+        << QStringLiteral(">") << eb << head << 1 << head + pad(294) + QStringLiteral("</b>") + pad(5) << B << pad(250)
+        << true;
     QTest::newRow("bs close after 250 chars")
-        << "#" << eb << head << 1 << head + pad(244) + "</b>." << B << "Seller" + pad(244) << true;
+        << QStringLiteral("#") << eb << head << 1 << head + pad(244) + QStringLiteral("</b>.") << B
+        << QStringLiteral("Seller") + pad(244) << true;
     QTest::newRow("bs close after 249 chars")
-        << "#" << eb << head << 1 << head + pad(243) + "</b>." << B << "" << false;
-    QTest::newRow("bs close any case") << ">" << eb << head << 1 << head + pad(300) + ">x</B>." << B << "x" << true;
+        << QStringLiteral("#") << eb << head << 1 << head + pad(243) + QStringLiteral("</b>.") << B
+        << QStringLiteral("") << false;
+    QTest::newRow("bs close any case") << QStringLiteral(">") << eb << head << 1
+                                       << head + pad(300) + QStringLiteral(">x</B>.") << B << QStringLiteral("x")
+                                       << true;
     QTest::newRow("bs no close") << ">" << eb << head << 1 << head + pad(300) << B << "" << false;
     QTest::newRow("bs close outside 500 window")
-        << ">" << eb << head << 1 << head + pad(600) + ">x</b>." << B << "" << false;
-    QTest::newRow("bs no catch") << ">" << eb << head << 1 << pad(300) + ">x</b>." << B << "" << true;
+        << QStringLiteral(">") << eb << head << 1 << head + pad(600) + QStringLiteral(">x</b>.") << B
+        << QStringLiteral("") << false;
+    QTest::newRow("bs no catch") << QStringLiteral(">") << eb << head << 1 << pad(300) + QStringLiteral(">x</b>.") << B
+                                 << QStringLiteral("") << true;
 
     QTest::newRow("other command") << b << eb << "C" << 1 << "C<b>1</b>."
                                    << "GRAB"

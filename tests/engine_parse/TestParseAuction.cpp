@@ -73,7 +73,7 @@ QByteArray shippedScript()
 void TestParseAuction::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_script = m_dir.filePath("ebparse.zdx");
+    m_script = m_dir.filePath(QStringLiteral("ebparse.zdx"));
     writeFile(m_script, shippedScript());
     ProgramFolder::setOverride(m_dir.path());
     CurrentUser::instance().signIn(std::make_shared<BSN_User>());
@@ -94,26 +94,26 @@ void TestParseAuction::sitePages_data()
     QTest::addColumn<QStringList>("expected");
 
     // clang-format off
-    QTest::newRow("active") << "item_active.html"
-                            << QStringList{"Brass ship's clock, working", "$12.50", "$13.00", "1", "REG",
-                                           "2 days, 3 hours +", "Dec-14-26 18:04:37 PST", "7",
-                                           "Springfield, Illinois", "USA/Chicago", "clockworks", "tickfan", "FALSE"};
-    QTest::newRow("private") << "item_private.html"
-                             << QStringList{"Sealed letter collection, 1920s", "$40.00", "$41.00", "1", "REG",
-                                            "5 hours, 12 mins", "Dec-16-26 09:30:00 PST", "3", "Portland, Oregon",
-                                            "USA/Portland", "papertrail", "", "Unknown"};
-    QTest::newRow("multiple items") << "item_dutch.html"
-                                    << QStringList{"Glass marbles, bag of 50 (10 bags)", "$3.25", "$3.25", "10",
-                                                   "DUTCH", "1 day, 6 hours +", "Dec-17-26 12:00:00 PST", "4",
-                                                   "Hamilton, Ontario", "Canada", "marblemania", "", "Unknown"};
-    QTest::newRow("ended, won") << "item_ended_won.html"
-                                << QStringList{"Tin toy robot, boxed", "$87.00", "0", "1", "REG", "Auction has Ended",
-                                               "Dec-08-26 20:15:00 PST", "18", "Austin, Texas", "USA/Austin",
-                                               "robotroom", "snipetester", "TRUE"};
-    QTest::newRow("ended, lost") << "item_ended_lost.html"
-                                 << QStringList{QString::fromUtf8("Fountain pen, gold nib \xe2\x80\x93 14ct"), "$55.00",
-                                                "0", "1", "REG", "Auction has Ended", "Jun-27-26 07:45:10 PDT", "9",
-                                                "Leeds", "United Kingdom", "inkwell", "penpal77", "FALSE"};
+    QTest::newRow("active") << QStringLiteral("item_active.html")
+                            << QStringList{QStringLiteral("Brass ship's clock, working"), QStringLiteral("$12.50"), QStringLiteral("$13.00"), QStringLiteral("1"), QStringLiteral("REG"),
+                                           QStringLiteral("2 days, 3 hours +"), QStringLiteral("Dec-14-26 18:04:37 PST"), QStringLiteral("7"),
+                                           QStringLiteral("Springfield, Illinois"), QStringLiteral("USA/Chicago"), QStringLiteral("clockworks"), QStringLiteral("tickfan"), QStringLiteral("FALSE")};
+    QTest::newRow("private") << QStringLiteral("item_private.html")
+                             << QStringList{QStringLiteral("Sealed letter collection, 1920s"), QStringLiteral("$40.00"), QStringLiteral("$41.00"), QStringLiteral("1"), QStringLiteral("REG"),
+                                            QStringLiteral("5 hours, 12 mins"), QStringLiteral("Dec-16-26 09:30:00 PST"), QStringLiteral("3"), QStringLiteral("Portland, Oregon"),
+                                            QStringLiteral("USA/Portland"), QStringLiteral("papertrail"), QStringLiteral(""), QStringLiteral("Unknown")};
+    QTest::newRow("multiple items") << QStringLiteral("item_dutch.html")
+                                    << QStringList{QStringLiteral("Glass marbles, bag of 50 (10 bags)"), QStringLiteral("$3.25"), QStringLiteral("$3.25"), QStringLiteral("10"),
+                                                   QStringLiteral("DUTCH"), QStringLiteral("1 day, 6 hours +"), QStringLiteral("Dec-17-26 12:00:00 PST"), QStringLiteral("4"),
+                                                   QStringLiteral("Hamilton, Ontario"), QStringLiteral("Canada"), QStringLiteral("marblemania"), QStringLiteral(""), QStringLiteral("Unknown")};
+    QTest::newRow("ended, won") << QStringLiteral("item_ended_won.html")
+                                << QStringList{QStringLiteral("Tin toy robot, boxed"), QStringLiteral("$87.00"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("REG"), QStringLiteral("Auction has Ended"),
+                                               QStringLiteral("Dec-08-26 20:15:00 PST"), QStringLiteral("18"), QStringLiteral("Austin, Texas"), QStringLiteral("USA/Austin"),
+                                               QStringLiteral("robotroom"), QStringLiteral("snipetester"), QStringLiteral("TRUE")};
+    QTest::newRow("ended, lost") << QStringLiteral("item_ended_lost.html")
+                                 << QStringList{QString::fromUtf8("Fountain pen, gold nib \xe2\x80\x93 14ct"), QStringLiteral("$55.00"),
+                                                QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("REG"), QStringLiteral("Auction has Ended"), QStringLiteral("Jun-27-26 07:45:10 PDT"), QStringLiteral("9"),
+                                                QStringLiteral("Leeds"), QStringLiteral("United Kingdom"), QStringLiteral("inkwell"), QStringLiteral("penpal77"), QStringLiteral("FALSE")};
     // clang-format on
 }
 
@@ -252,16 +252,21 @@ void TestParseAuction::editedPages()
     QFETCH(QString, field);
     QFETCH(QString, expected);
 
-    QString page = sitePage("item_active.html");
+    QString page = sitePage(QStringLiteral("item_active.html"));
     QVERIFY2(page.contains(from), qPrintable(from));
     page.replace(from, to);
     clsEbayAuction a;
     a.Parse(page, QStringLiteral("1"));
-    const QHash<QString, QString> fields = {
-        {"title", a.title},       {"CurrentBid", a.CurrentBid},   {"MinimumBid", a.MinimumBid},
-        {"TimeLeft", a.TimeLeft}, {"AuctionType", a.AuctionType}, {"MeHighBidder", a.MeHighBidder},
-        {"Seller", a.Seller},     {"HighBidder", a.HighBidder},   {"Location", a.Location},
-        {"Country", a.Country}};
+    const QHash<QString, QString> fields = {{QStringLiteral("title"), a.title},
+                                            {QStringLiteral("CurrentBid"), a.CurrentBid},
+                                            {QStringLiteral("MinimumBid"), a.MinimumBid},
+                                            {QStringLiteral("TimeLeft"), a.TimeLeft},
+                                            {QStringLiteral("AuctionType"), a.AuctionType},
+                                            {QStringLiteral("MeHighBidder"), a.MeHighBidder},
+                                            {QStringLiteral("Seller"), a.Seller},
+                                            {QStringLiteral("HighBidder"), a.HighBidder},
+                                            {QStringLiteral("Location"), a.Location},
+                                            {QStringLiteral("Country"), a.Country}};
     QVERIFY(fields.contains(field));
     QCOMPARE(fields.value(field), expected);
 }
@@ -270,7 +275,7 @@ void TestParseAuction::editedPages()
 // column's width, with its length kept to say so.
 void TestParseAuction::overlongTitleIsCut()
 {
-    QString page = sitePage("item_active.html");
+    QString page = sitePage(QStringLiteral("item_active.html"));
     const QString title = QStringLiteral("Brass ship's clock, working");
     QVERIFY(page.contains(title));
     const QString huge = QStringLiteral("A").repeated(100 * 1024);
@@ -281,7 +286,7 @@ void TestParseAuction::overlongTitleIsCut()
     QCOMPARE(a.TitleLength, huge.size());
     QCOMPARE(a.CurrentBid, QStringLiteral("$12.50")); // the rest of the page is read as before
 
-    a.Parse(sitePage("item_active.html"), QStringLiteral("1"));
+    a.Parse(sitePage(QStringLiteral("item_active.html")), QStringLiteral("1"));
     QCOMPARE(a.title, title);
     QCOMPARE(a.TitleLength, title.size());
 }
@@ -289,7 +294,7 @@ void TestParseAuction::overlongTitleIsCut()
 void TestParseAuction::failedStepsKeepFields()
 {
     clsEbayAuction a;
-    a.Parse(sitePage("item_active.html"), QStringLiteral("1"));
+    a.Parse(sitePage(QStringLiteral("item_active.html")), QStringLiteral("1"));
     // The title's closing tag is missing: that extraction fails and the old title stays, while
     // the current bid's Catch is simply absent, which is an empty answer, not a failure.
     a.Parse(QStringLiteral("<font size=\"4\" face=\"Arial\"><b>Other title"), QStringLiteral("2"));
@@ -300,12 +305,12 @@ void TestParseAuction::failedStepsKeepFields()
     // A key the script lacks: the extraction runs with the element of the last lookup that worked
     // (here the high-bidder test, a TRUEFALSE of the bidder row).
     QTemporaryDir dir;
-    const QString script = dir.filePath("ebparse.zdx");
+    const QString script = dir.filePath(QStringLiteral("ebparse.zdx"));
     QByteArray text = shippedScript();
     text.replace("\nTIMEENDS =", "\nNOT_TIMEENDS =");
     writeFile(script, text);
     clsEbayAuction b;
-    b.Parse(sitePage("item_active.html"), QStringLiteral("1"), script);
+    b.Parse(sitePage(QStringLiteral("item_active.html")), QStringLiteral("1"), script);
     QCOMPARE(b.TimeEnds, QStringLiteral("False"));
     QCOMPARE(b.NumberOfBids, QStringLiteral("7"));
 }
@@ -315,7 +320,7 @@ void TestParseAuction::longScriptReadOncePerChange()
     // The shipped script behind a million comment lines, last written an hour ago: read once,
     // it serves page after page; reading it for each of them would take many minutes.
     QTemporaryDir dir;
-    const QString script = dir.filePath("ebparse.zdx");
+    const QString script = dir.filePath(QStringLiteral("ebparse.zdx"));
     QByteArray text;
     text.reserve(20 * 1000 * 1000);
     for (int i = 0; i < 1000000; ++i)
@@ -326,7 +331,7 @@ void TestParseAuction::longScriptReadOncePerChange()
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
     file.close();
-    const QString page = sitePage("item_active.html");
+    const QString page = sitePage(QStringLiteral("item_active.html"));
     for (int i = 0; i < 200; ++i) {
         clsEbayAuction a;
         a.Parse(page, QStringLiteral("1"), script);
@@ -346,14 +351,16 @@ void TestParseAuction::withoutScript()
 {
     QTemporaryDir dir;
     clsEbayAuction a;
-    a.Parse(sitePage("item_ended_won.html"), QStringLiteral("4"), dir.filePath("missing.zdx"));
+    a.Parse(sitePage(QStringLiteral("item_ended_won.html")), QStringLiteral("4"),
+            dir.filePath(QStringLiteral("missing.zdx")));
     QCOMPARE(a.ItemNumber, QStringLiteral("4"));
     QCOMPARE(a.MinimumBid, QStringLiteral("0"));
     QCOMPARE(a.MeHighBidder, QStringLiteral("Unknown"));
     QVERIFY(a.title.isEmpty() && a.CurrentBid.isEmpty() && a.TimeLeft.isEmpty() && a.Seller.isEmpty());
 
     clsEbayAuction b;
-    b.Parse(sitePage("item_active.html"), QStringLiteral("1"), dir.filePath("missing.zdx"));
+    b.Parse(sitePage(QStringLiteral("item_active.html")), QStringLiteral("1"),
+            dir.filePath(QStringLiteral("missing.zdx")));
     QCOMPARE(b.MinimumBid, QString()); // copied from the empty current bid
 }
 
@@ -439,9 +446,12 @@ void TestParseAuction::realPagesDoNotBreakIt()
         clsEbayAuction a;
         a.Parse(page, QStringLiteral("1"));
         // Whatever the fields hold, the fixed rules hold.
-        QVERIFY2(a.MeHighBidder == "TRUE" || a.MeHighBidder == "FALSE" || a.MeHighBidder == "Unknown",
+        QVERIFY2(a.MeHighBidder == QStringLiteral("TRUE") || a.MeHighBidder == QStringLiteral("FALSE") ||
+                     a.MeHighBidder == QStringLiteral("Unknown"),
                  qPrintable(name));
-        QVERIFY2(a.AuctionType.isEmpty() || a.AuctionType == "REG" || a.AuctionType == "DUTCH", qPrintable(name));
+        QVERIFY2(a.AuctionType.isEmpty() || a.AuctionType == QStringLiteral("REG") ||
+                     a.AuctionType == QStringLiteral("DUTCH"),
+                 qPrintable(name));
         // Cut pages end anywhere: at each tenth of the page.
         for (int cut = 1; cut < 10; ++cut) {
             clsEbayAuction b;

@@ -22,10 +22,10 @@ void TestParseTextCodec::decodePage_data()
 
     const QString cafe = QString::fromUtf8("caf\xc3\xa9 \xe2\x80\x93");
     QTest::newRow("meta 1252") << QByteArray("<meta charset=windows-1252>caf\xe9 \x96") << QByteArray()
-                               << "<meta charset=windows-1252>" + cafe;
+                               << QStringLiteral("<meta charset=windows-1252>") + cafe;
     QTest::newRow("header beats meta") << QByteArray("<meta charset=windows-1252>caf\xc3\xa9 \xe2\x80\x93")
                                        << QByteArray("text/html; charset=UTF-8")
-                                       << "<meta charset=windows-1252>" + cafe;
+                                       << QStringLiteral("<meta charset=windows-1252>") + cafe;
     QTest::newRow("latin-1 read as 1252")
         << QByteArray("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=ISO-8859-1\">\x80")
         << QByteArray()

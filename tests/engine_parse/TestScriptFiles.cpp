@@ -100,7 +100,7 @@ void TestScriptFiles::scriptRecords()
 
     BNParseScript script;
     QString error;
-    QVERIFY2(script.ImportScript(write("ebparse.zdx", file), &error), qPrintable(error));
+    QVERIFY2(script.ImportScript(write(QStringLiteral("ebparse.zdx"), file), &error), qPrintable(error));
     QString got;
     QVERIFY(script.ScriptElements.lookup(key, &got));
     QCOMPARE(got, value);
@@ -130,7 +130,8 @@ void TestScriptFiles::scriptFileErrors()
     QFETCH(QByteArray, file);
     QFETCH(bool, exists);
 
-    const QString path = exists ? write("ebparse.zdx", file) : m_dir->filePath("absent.zdx");
+    const QString path =
+        exists ? write(QStringLiteral("ebparse.zdx"), file) : m_dir->filePath(QStringLiteral("absent.zdx"));
     BNParseScript script;
     QString error;
     QVERIFY(!script.ImportScript(path, &error));
@@ -139,7 +140,7 @@ void TestScriptFiles::scriptFileErrors()
     if (!message.isNull())
         QCOMPARE(error, message);
     QCOMPARE(script.ScriptElements.count(), qsizetype(0));
-    QVERIFY(!GetScriptElem("B", script));
+    QVERIFY(!GetScriptElem(QStringLiteral("B"), script));
 }
 
 void TestScriptFiles::fileOverThe16BitLimit()
@@ -153,8 +154,8 @@ void TestScriptFiles::fileOverThe16BitLimit()
 
     BNParseScript script;
     QString error;
-    QVERIFY2(script.ImportScript(write("ebparse.zdx", file), &error), qPrintable(error));
-    const auto last = GetScriptElem("last", script);
+    QVERIFY2(script.ImportScript(write(QStringLiteral("ebparse.zdx"), file), &error), qPrintable(error));
+    const auto last = GetScriptElem(QStringLiteral("last"), script);
     QVERIFY(last);
     QCOMPARE(last->CaseNumber, qint16(2));
     QCOMPARE(last->xType, QStringLiteral("BACKSLIP"));
@@ -219,9 +220,9 @@ void TestScriptFiles::element()
     QFETCH(bool, built);
 
     BNParseScript script;
-    QVERIFY(script.ImportScript(write("ebparse.zdx", "KEY = " + line.toLatin1() + "\n")));
+    QVERIFY(script.ImportScript(write(QStringLiteral("ebparse.zdx"), "KEY = " + line.toLatin1() + "\n")));
     QString error;
-    const auto elem = GetScriptElem("Key", script, &error);
+    const auto elem = GetScriptElem(QStringLiteral("Key"), script, &error);
     QCOMPARE(bool(elem), built);
     if (!built) {
         QVERIFY(!error.isEmpty());
@@ -232,26 +233,28 @@ void TestScriptFiles::element()
     QTEST(elem->Catch, "catchText");
     QTEST(int(elem->CaseNumber), "caseNumber");
     QTEST(elem->xType, "command");
-    QVERIFY(!GetScriptElem("MISSING", script, &error));
+    QVERIFY(!GetScriptElem(QStringLiteral("MISSING"), script, &error));
 }
 
 void TestScriptFiles::shippedScriptHasEveryKey()
 {
     BNParseScript script;
     QString error;
-    QVERIFY2(script.ImportScript(ZANDRIFT_SOURCE_DATA "/ebparse.zdx", &error), qPrintable(error));
+    QVERIFY2(script.ImportScript(QStringLiteral(ZANDRIFT_SOURCE_DATA "/ebparse.zdx"), &error), qPrintable(error));
     for (const char *key : {"CURRENTBID", "CURRENTBID2", "MINBID", "QUANTITY", "TIMELEFT", "BIDDERSEARCH", "TIMEENDS",
                             "NUMBEROFBIDS", "LOCATION", "COUNTRY", "COUNTRY2", "Seller", "HIGHBID", "TITLE", "KEY"}) {
         const auto elem = GetScriptElem(QLatin1String(key), script, &error);
         QVERIFY2(elem, qPrintable(error));
-        QVERIFY2(elem->xType == "FORWARD" || elem->xType == "TRUEFALSE" || elem->xType == "BACKSLIP", key);
+        QVERIFY2(elem->xType == QStringLiteral("FORWARD") || elem->xType == QStringLiteral("TRUEFALSE") ||
+                     elem->xType == QStringLiteral("BACKSLIP"),
+                 key);
     }
 
     ebayURLS urls;
-    QVERIFY2(urls.Load(ZANDRIFT_SOURCE_DATA "/eburl.zdx", &error), qPrintable(error));
+    QVERIFY2(urls.Load(QStringLiteral(ZANDRIFT_SOURCE_DATA "/eburl.zdx"), &error), qPrintable(error));
     for (const QString *url : {&urls.EbayViewItemURL, &urls.EbayBiddingURL, &urls.EbayTimeSyncURL, &urls.EbayLogInURL,
                                &urls.EbayMakeBidURL, &urls.EbayConfirmBidURL, &urls.EbayUserSignInURL})
-        QVERIFY(url->startsWith("http://127.0.0.1:8088/"));
+        QVERIFY(url->startsWith(QStringLiteral("http://127.0.0.1:8088/")));
 }
 
 void TestScriptFiles::urlFile_data()
@@ -291,7 +294,7 @@ void TestScriptFiles::urlFile()
 
     ebayURLS urls;
     QString error;
-    QCOMPARE(urls.Load(write("eburl.zdx", file), &error), loads);
+    QCOMPARE(urls.Load(write(QStringLiteral("eburl.zdx"), file), &error), loads);
     QCOMPARE(error.isEmpty(), loads);
     QTEST(urls.EbayViewItemURL, "viewItem");
     QTEST(urls.EbayUserSignInURL, "signIn");
@@ -305,18 +308,18 @@ void TestScriptFiles::urlsCreatedOnFirstUse()
     QVERIFY(!error.isEmpty());
     QVERIFY(!gURLs);
 
-    write("eburl.zdx", "EbayTimeSyncURL|http://h/t\nEbayTimeSyncURL|http://h/u\n");
+    write(QStringLiteral("eburl.zdx"), "EbayTimeSyncURL|http://h/t\nEbayTimeSyncURL|http://h/u\n");
     QVERIFY(!UseURLs(&error));
     QVERIFY(!gURLs);
 
-    write("eburl.zdx", "EbayTimeSyncURL|http://h/t\n");
+    write(QStringLiteral("eburl.zdx"), "EbayTimeSyncURL|http://h/t\n");
     ebayURLS *urls = UseURLs(&error);
     QVERIFY(urls);
     QCOMPARE(urls, gURLs.get());
     QCOMPARE(urls->EbayTimeSyncURL, QStringLiteral("http://h/t"));
 
     // Read once per run: later edits do not show.
-    write("eburl.zdx", "EbayTimeSyncURL|http://h/changed\n");
+    write(QStringLiteral("eburl.zdx"), "EbayTimeSyncURL|http://h/changed\n");
     QCOMPARE(UseURLs()->EbayTimeSyncURL, QStringLiteral("http://h/t"));
 }
 

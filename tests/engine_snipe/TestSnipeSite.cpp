@@ -192,7 +192,8 @@ private slots:
 
         QVERIFY(f->runUntil(
             [&] {
-                return conversationOver(a) && conversationOver(b) && commands(QStringLiteral("MakeBid"), "4012") > 0;
+                return conversationOver(a) && conversationOver(b) &&
+                       commands(QStringLiteral("MakeBid"), QStringLiteral("4012")) > 0;
             },
             20000));
         qint64 lastFinal = 0;
@@ -229,11 +230,12 @@ private slots:
         QVERIFY(f->runUntil([&] { return conversationOver(key); }));
         // The reply that was out is still read; the conversation ends at its next step.
         const QStringList log = f->auctionLog(key);
-        QCOMPARE(
-            log.mid(log.size() - 4),
-            QStringList({"User (Ann) Cancelled Snipe.",
-                         "Received Confirmation of Preparatory Bid from eBay.  Proceeding to the Finalization stage.",
-                         "Bid Canceled...", "Snipe Aborted: User Canceled Bid."}));
+        QCOMPARE(log.mid(log.size() - 4),
+                 QStringList(
+                     {QStringLiteral("User (Ann) Cancelled Snipe."),
+                      QStringLiteral(
+                          "Received Confirmation of Preparatory Bid from eBay.  Proceeding to the Finalization stage."),
+                      QStringLiteral("Bid Canceled..."), QStringLiteral("Snipe Aborted: User Canceled Bid.")}));
         QCOMPARE(commands(QStringLiteral("AcceptBid")), 0);
         QCOMPARE(f->column(key, QStringLiteral("AUC_Status")).toInt(), 1);
         QCOMPARE(f->column(key, QStringLiteral("AUC_MaxBid")).toDouble(), 0.0);
@@ -260,13 +262,15 @@ private slots:
         QTest::addColumn<bool>("garbage");
         QTest::addColumn<int>("status");
         QTest::addColumn<QStringList>("ending");
-        QTest::newRow("below the minimum")
-            << 5.0 << false << 5 << QStringList({"You have been Outbid...", "Snipe Aborted: You have been Outbid."});
-        QTest::newRow("a page without the key") << 20.0 << true << 7
-                                                << QStringList({"Error extracting key information while Preparing "
-                                                                "Finalization of the Bid- the probable cause is that "
-                                                                "your maxbid has been outbid.",
-                                                                "Snipe Aborted."});
+        QTest::newRow("below the minimum") << 5.0 << false << 5
+                                           << QStringList({QStringLiteral("You have been Outbid..."),
+                                                           QStringLiteral("Snipe Aborted: You have been Outbid.")});
+        QTest::newRow("a page without the key")
+            << 20.0 << true << 7
+            << QStringList({QStringLiteral("Error extracting key information while Preparing "
+                                           "Finalization of the Bid- the probable cause is that "
+                                           "your maxbid has been outbid."),
+                            QStringLiteral("Snipe Aborted.")});
     }
     void preparatoryBidRefused()
     {
@@ -369,11 +373,13 @@ private slots:
         QCOMPARE(log.count(QStringLiteral(
                      "eBay server request timed out.  Zandrift will reattempt to Make Preparatory Bid.")),
                  2);
-        QCOMPARE(log.mid(log.size() - 3),
-                 QStringList({"eBay server request timed out.",
-                              "eBay has not responded to the last 3 requests.  Most likely, this problem was due to "
-                              "eBay's server being down or a ISP problem.  Zandrift must abort this snipe.",
-                              "Snipe Aborted."}));
+        QCOMPARE(
+            log.mid(log.size() - 3),
+            QStringList(
+                {QStringLiteral("eBay server request timed out."),
+                 QStringLiteral("eBay has not responded to the last 3 requests.  Most likely, this problem was due to "
+                                "eBay's server being down or a ISP problem.  Zandrift must abort this snipe."),
+                 QStringLiteral("Snipe Aborted.")}));
         QCOMPARE(f->column(key, QStringLiteral("AUC_Status")).toInt(), 7);
         // The snipe's own log tells its retries; the general log has no row about an item without a number.
         QVERIFY(f->generalLog().filter(QStringLiteral("aborting processing of Item")).isEmpty());

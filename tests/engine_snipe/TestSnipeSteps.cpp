@@ -121,20 +121,23 @@ private slots:
         QTest::addColumn<QStringList>("log");
         QTest::addColumn<bool>("bySnipe");
         QTest::newRow("direct") << 2 << QByteArray()
-                                << QStringList(
-                                       {"Checking to see if connected to the Internet...", "Already Connected..."})
+                                << QStringList({QStringLiteral("Checking to see if connected to the Internet..."),
+                                                QStringLiteral("Already Connected...")})
                                 << false;
         QTest::newRow("proxy") << 3 << QByteArray()
-                               << QStringList(
-                                      {"Checking to see if connected to the Internet...", "Already Connected..."})
+                               << QStringList({QStringLiteral("Checking to see if connected to the Internet..."),
+                                               QStringLiteral("Already Connected...")})
                                << false;
         QTest::newRow("AOL, offline: no dialling")
             << 1 << QByteArray("Home Modem\tu1\tgsm\t0\t\n")
-            << QStringList({"Checking to see if connected to the Internet...", "Not connected... connecting now..."})
+            << QStringList({QStringLiteral("Checking to see if connected to the Internet..."),
+                            QStringLiteral("Not connected... connecting now...")})
             << true;
         QTest::newRow("dial-up, already up")
             << 0 << QByteArray("Home Modem\tu1\tgsm\t1\t\n")
-            << QStringList({"Checking to see if connected to the Internet...", "Already Connected..."}) << false;
+            << QStringList({QStringLiteral("Checking to see if connected to the Internet..."),
+                            QStringLiteral("Already Connected...")})
+            << false;
     }
     void connectStepByConnectionType()
     {
@@ -175,7 +178,8 @@ private slots:
         const QStringList log = f->auctionLog(key);
         QCOMPARE(log.count(QStringLiteral("Connection Failed... Retrying...")), 4);
         QCOMPARE(log.mid(log.size() - 2),
-                 QStringList({"Unable to connect to internet, unable to place bid.", "Snipe Aborted."}));
+                 QStringList({QStringLiteral("Unable to connect to internet, unable to place bid."),
+                              QStringLiteral("Snipe Aborted.")}));
         QCOMPARE(f->column(key, QStringLiteral("AUC_Status")).toInt(), 7);
         QCOMPARE(f->column(key, QStringLiteral("AUC_Folder")).toInt(), f->closedFolder);
         QCOMPARE(item->message, QStringLiteral("Unable to Connect..."));

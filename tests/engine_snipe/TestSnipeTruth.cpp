@@ -538,7 +538,7 @@ private slots:
         const auto finals = posts(QStringLiteral("AcceptBid"), item);
         QCOMPARE(finals.size(), 1);
         const qint64 early = endMs(item) - finals[0].arrivalMs;
-        QVERIFY2(early > 1500 && early < 4500, qPrintable(QString::number(early) + " | " + log(key)));
+        QVERIFY2(early > 1500 && early < 4500, qPrintable(QString::number(early) + QStringLiteral(" | ") + log(key)));
         QVERIFY(weAreHighBidder(item));
         QVERIFY2(log(key).contains(QStringLiteral("System Clock Synchronized")), qPrintable(log(key)));
     }

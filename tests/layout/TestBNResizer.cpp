@@ -14,8 +14,9 @@ BNControl &add(BNResizer &resizer, FakeResizable &control, const QString &flags)
 {
     const QStringList f = flags.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     auto entry = std::make_unique<BNControl>();
-    entry->Init(&control, f.contains("sr"), f.contains("tr"), f.contains("sd"), f.contains("td"));
-    entry->ConstrainSlide(f.contains("cx"), f.contains("cy"));
+    entry->Init(&control, f.contains(QLatin1String("sr")), f.contains(QLatin1String("tr")),
+                f.contains(QLatin1String("sd")), f.contains(QLatin1String("td")));
+    entry->ConstrainSlide(f.contains(QStringLiteral("cx")), f.contains(QStringLiteral("cy")));
     return resizer.Add(std::move(entry));
 }
 
@@ -102,8 +103,9 @@ void TestBNResizer::slideAndStretch()
     QFETCH(QRectF, refAfter);
     QFETCH(QRectF, expected);
 
-    FakeResizable reference("imgSplitter", refBefore.x(), refBefore.y(), refBefore.width(), refBefore.height());
-    FakeResizable control("sftAuctions", 500, 700, 2000, 1500);
+    FakeResizable reference(QStringLiteral("imgSplitter"), refBefore.x(), refBefore.y(), refBefore.width(),
+                            refBefore.height());
+    FakeResizable control(QStringLiteral("sftAuctions"), 500, 700, 2000, 1500);
     BNResizer resizer;
     resizer.Init(&reference, mode);
     BNControl &entry = add(resizer, control, flags);
@@ -120,17 +122,17 @@ void TestBNResizer::slideAndStretch()
 
 void TestBNResizer::percentOverrides()
 {
-    FakeResizable window("frmAuction", 0, 0, 6000, 4000);
-    FakeResizable browser("WB", 0, 0, 9000, 3000);
-    FakeResizable pane("fraFavorites", 100, 100, 1000, 1000);
-    FakeResizable plain("sftFavorites", 100, 100, 1000, 1000);
+    FakeResizable window(QStringLiteral("frmAuction"), 0, 0, 6000, 4000);
+    FakeResizable browser(QStringLiteral("WB"), 0, 0, 9000, 3000);
+    FakeResizable pane(QStringLiteral("fraFavorites"), 100, 100, 1000, 1000);
+    FakeResizable plain(QStringLiteral("sftFavorites"), 100, 100, 1000, 1000);
     BNResizer resizer;
     resizer.Init(&window, BNResizer::FollowSize);
-    BNControl &entry = add(resizer, pane, "tr td");
+    BNControl &entry = add(resizer, pane, QStringLiteral("tr td"));
     entry.PercentRef = &browser;
     entry.PercentXOverride = 0.33f;
     entry.PercentYOverride = 0.5f;
-    add(resizer, plain, "tr td");
+    add(resizer, plain, QStringLiteral("tr td"));
 
     window.rect.setSize(QSizeF(6200, 4100));
     resizer.Resize();
@@ -142,13 +144,14 @@ void TestBNResizer::percentOverrides()
 
 void TestBNResizer::exclusiveMode()
 {
-    FakeResizable splitter("imgSplitterY", 0, 3000, 6000, 60);
-    FakeResizable a("a", 0, 0, 100, 100), b("b", 0, 0, 100, 100), c("c", 0, 0, 100, 100), d("d", 0, 0, 100, 100),
-        e("e", 0, 0, 100, 100);
+    FakeResizable splitter(QStringLiteral("imgSplitterY"), 0, 3000, 6000, 60);
+    FakeResizable a(QStringLiteral("a"), 0, 0, 100, 100), b(QStringLiteral("b"), 0, 0, 100, 100),
+        c(QStringLiteral("c"), 0, 0, 100, 100), d(QStringLiteral("d"), 0, 0, 100, 100),
+        e(QStringLiteral("e"), 0, 0, 100, 100);
     BNResizer resizer;
     resizer.Init(&splitter, BNResizer::FollowPosition);
     for (FakeResizable *control : {&a, &b, &c, &d, &e})
-        add(resizer, *control, "sd");
+        add(resizer, *control, QStringLiteral("sd"));
 
     resizer.ExclusiveControls({&b, &d});
     c.rect.moveTop(50); // moved by other code: the exclusive pass records it as it is
@@ -179,27 +182,28 @@ void TestBNResizer::exclusiveMode()
         QVERIFY(!entry->Exclusive);
 
     // An unregistered control fails; those before it stay marked.
-    FakeResizable stranger("stranger", 0, 0, 1, 1);
+    FakeResizable stranger(QStringLiteral("stranger"), 0, 0, 1, 1);
     try {
         resizer.ExclusiveControls({&a, &stranger, &e});
         QFAIL("no error for an unregistered control");
     } catch (const BNLayoutError &error) {
         QCOMPARE(error.number(), BNLayoutError::UnknownName);
     }
-    QVERIFY(resizer.Item("a")->Exclusive);
-    QVERIFY(!resizer.Item("e")->Exclusive);
+    QVERIFY(resizer.Item(QStringLiteral("a"))->Exclusive);
+    QVERIFY(!resizer.Item(QStringLiteral("e"))->Exclusive);
 }
 
 void TestBNResizer::namesAreUniqueWithoutRegardToCase()
 {
-    FakeResizable window("frmAuction", 0, 0, 6000, 4000);
-    FakeResizable grid("sftAuctions", 0, 0, 100, 100), same("SFTAUCTIONS", 0, 0, 100, 100);
+    FakeResizable window(QStringLiteral("frmAuction"), 0, 0, 6000, 4000);
+    FakeResizable grid(QStringLiteral("sftAuctions"), 0, 0, 100, 100),
+        same(QStringLiteral("SFTAUCTIONS"), 0, 0, 100, 100);
     BNResizer resizer;
     resizer.Init(&window, BNResizer::FollowSize);
-    add(resizer, grid, "tr");
-    QVERIFY_THROWS_EXCEPTION(BNLayoutError, add(resizer, same, "tr"));
+    add(resizer, grid, QStringLiteral("tr"));
+    QVERIFY_THROWS_EXCEPTION(BNLayoutError, add(resizer, same, QStringLiteral("tr")));
     QCOMPARE(resizer.colBNControls().size(), size_t(1));
-    QCOMPARE(resizer.Item("SftAuctions")->Control(), &grid);
+    QCOMPARE(resizer.Item(QStringLiteral("SftAuctions"))->Control(), &grid);
 }
 
 void TestBNResizer::oneShotOffsets_data()
@@ -229,11 +233,11 @@ void TestBNResizer::oneShotOffsets()
     QFETCH(QPointF, referenceChange);
     QFETCH(QPointF, expectedMove);
 
-    FakeResizable reference("imgSplitterY", 1000, 3000, 6000, 4000);
-    FakeResizable control("WB", 2000, 5000, 3000, 2000);
+    FakeResizable reference(QStringLiteral("imgSplitterY"), 1000, 3000, 6000, 4000);
+    FakeResizable control(QStringLiteral("WB"), 2000, 5000, 3000, 2000);
     BNResizer resizer;
     resizer.Init(&reference, mode);
-    add(resizer, control, "sr sd");
+    add(resizer, control, QStringLiteral("sr sd"));
 
     resizer.XOffsetOverride = xOverride;
     resizer.YOffsetOverride = yOverride;
@@ -263,22 +267,23 @@ void TestBNResizer::refusedWriteRollsEveryControlBack()
 {
     QFETCH(QString, how);
 
-    FakeResizable window("frmAuction", 0, 0, 6000, 4000);
-    FakeResizable e1("e1", 0, 0, 2000, 500), e2("e2", 2000, 0, 2000, 500), e3("e3", 4000, 0, 400, 500),
-        e4("e4", 0, 600, 2000, 500), e5("e5", 0, 1200, 2000, 500);
+    FakeResizable window(QStringLiteral("frmAuction"), 0, 0, 6000, 4000);
+    FakeResizable e1(QStringLiteral("e1"), 0, 0, 2000, 500), e2(QStringLiteral("e2"), 2000, 0, 2000, 500),
+        e3(QStringLiteral("e3"), 4000, 0, 400, 500), e4(QStringLiteral("e4"), 0, 600, 2000, 500),
+        e5(QStringLiteral("e5"), 0, 1200, 2000, 500);
     // e3 sits in the middle of the registration order.
     BNResizer ordered;
     ordered.Init(&window, BNResizer::FollowSize);
-    add(ordered, e1, "tr");
-    add(ordered, e2, "sr tr");
-    BNControl &middle = add(ordered, e3, "tr");
-    add(ordered, e4, "tr");
-    add(ordered, e5, "tr");
-    if (how == "percent") {
+    add(ordered, e1, QStringLiteral("tr"));
+    add(ordered, e2, QStringLiteral("sr tr"));
+    BNControl &middle = add(ordered, e3, QStringLiteral("tr"));
+    add(ordered, e4, QStringLiteral("tr"));
+    add(ordered, e5, QStringLiteral("tr"));
+    if (how == QStringLiteral("percent")) {
         middle.PercentXOverride = 0.5f;
     } else {
         e3.refuse = [](char property, double value) { return property == 'W' && value < 0; };
-        e3.throwOnRefusal = how == "throw";
+        e3.throwOnRefusal = how == QStringLiteral("throw");
     }
     QList<bool> rollingBackSeen;
     window.afterWrite = [&](char) { rollingBackSeen << ordered.RollingBack(); };
@@ -292,8 +297,9 @@ void TestBNResizer::refusedWriteRollsEveryControlBack()
     QCOMPARE(e3.rect, QRectF(4000, 0, 400, 500));
     QCOMPARE(e4.rect, QRectF(0, 600, 2000, 500));
     // Only what had changed is written back; those after the failure were never touched.
-    QCOMPARE(e1.writes, QStringList({"W=1500", "W=2000"}));
-    QCOMPARE(e2.writes, QStringList({"L=1500", "W=1500", "L=2000", "W=2000"}));
+    QCOMPARE(e1.writes, QStringList({QStringLiteral("W=1500"), QStringLiteral("W=2000")}));
+    QCOMPARE(e2.writes, QStringList({QStringLiteral("L=1500"), QStringLiteral("W=1500"), QStringLiteral("L=2000"),
+                                     QStringLiteral("W=2000")}));
     QVERIFY(e4.writes.isEmpty());
     QVERIFY(e5.writes.isEmpty());
     QCOMPARE(rollingBackSeen, QList<bool>({true, true, true, true}));
@@ -309,12 +315,13 @@ void TestBNResizer::refusedWriteRollsEveryControlBack()
 
 void TestBNResizer::rollbackAfterInitRestoresEverything()
 {
-    FakeResizable window("frmAuction", 0, 0, 6000, 4000);
-    FakeResizable grid("sftAuctions", 100, 200, 3000, 1500), tree("sftFolders", 0, 200, 100, 1500);
+    FakeResizable window(QStringLiteral("frmAuction"), 0, 0, 6000, 4000);
+    FakeResizable grid(QStringLiteral("sftAuctions"), 100, 200, 3000, 1500),
+        tree(QStringLiteral("sftFolders"), 0, 200, 100, 1500);
     BNResizer resizer;
     resizer.Init(&window, BNResizer::FollowSize);
-    add(resizer, grid, "tr td");
-    add(resizer, tree, "");
+    add(resizer, grid, QStringLiteral("tr td"));
+    add(resizer, tree, QStringLiteral(""));
 
     window.rect = QRectF(10, 20, 7000, 5000);
     grid.rect = QRectF(150, 250, 3500, 1900);
@@ -327,12 +334,12 @@ void TestBNResizer::rollbackAfterInitRestoresEverything()
 
 void TestBNResizer::rollbackCarriesOnPastARefusal()
 {
-    FakeResizable window("frmAuction", 0, 0, 6000, 4000);
-    FakeResizable stuck("stuck", 0, 0, 1000, 1000), free("free", 0, 0, 1000, 1000);
+    FakeResizable window(QStringLiteral("frmAuction"), 0, 0, 6000, 4000);
+    FakeResizable stuck(QStringLiteral("stuck"), 0, 0, 1000, 1000), free(QStringLiteral("free"), 0, 0, 1000, 1000);
     BNResizer resizer;
     resizer.Init(&window, BNResizer::FollowSize);
-    add(resizer, stuck, "sr tr");
-    add(resizer, free, "sr tr");
+    add(resizer, stuck, QStringLiteral("sr tr"));
+    add(resizer, free, QStringLiteral("sr tr"));
     window.rect.setWidth(6200);
     resizer.Resize();
 
@@ -355,11 +362,11 @@ void TestBNResizer::rollbackCarriesOnPastARefusal()
 
 void TestBNResizer::rollbackReturnsToTheReacquiredState()
 {
-    FakeResizable window("frmAuction", 0, 0, 6000, 4000);
-    FakeResizable grid("sftAuctions", 2060, 0, 3000, 2000);
+    FakeResizable window(QStringLiteral("frmAuction"), 0, 0, 6000, 4000);
+    FakeResizable grid(QStringLiteral("sftAuctions"), 2060, 0, 3000, 2000);
     BNResizer resizer;
     resizer.Init(&window, BNResizer::FollowSize);
-    add(resizer, grid, "tr");
+    add(resizer, grid, QStringLiteral("tr"));
     grid.refuse = [](char property, double value) { return property == 'W' && value < 0; };
 
     // A splitter drag moved the grid; the window's resizer takes that as its new state.
@@ -392,13 +399,14 @@ void TestBNResizer::reentrantResize()
     QFETCH(double, expectedTackLeft);
     QFETCH(double, expectedGridWidth);
 
-    FakeResizable window("frmAuction", 0, 0, 6000, 4000);
-    FakeResizable tack("tbrViewTack", 4000, 0, 300, 300), grid("sftAuctions", 0, 0, 3000, 2000);
+    FakeResizable window(QStringLiteral("frmAuction"), 0, 0, 6000, 4000);
+    FakeResizable tack(QStringLiteral("tbrViewTack"), 4000, 0, 300, 300),
+        grid(QStringLiteral("sftAuctions"), 0, 0, 3000, 2000);
     BNResizer resizer;
     resizer.Init(&window, BNResizer::FollowSize);
     resizer.SetRefMinWidth(5000);
-    add(resizer, tack, "sr");
-    add(resizer, grid, "tr");
+    add(resizer, tack, QStringLiteral("sr"));
+    add(resizer, grid, QStringLiteral("tr"));
     grid.refuse = [=](char property, double value) { return property == 'W' && value < refuseGridBelow; };
     int depth = 0, deepest = 0;
     if (notify) {

@@ -229,16 +229,17 @@ private slots:
         QTest::addColumn<QStringList>("offered"); // menu: the items enabled in it
         QTest::newRow("settings never saved")
             << false
-            << QStringList{"mnuTools: mnuToolsSystemSettings",
-                           "mnuHelp: mnuHelpHelp mnuHelpLegend mnuHelpAbout mnuHelpForum"};
+            << QStringList{QStringLiteral("mnuTools: mnuToolsSystemSettings"),
+                           QStringLiteral("mnuHelp: mnuHelpHelp mnuHelpLegend mnuHelpAbout mnuHelpForum")};
         QTest::newRow("signed in")
             << true
-            << QStringList{"mnuFile: mnuFileLogIn mnuFileLogOut mnuFileExit",
-                           "mnuTools: mnuToolsSyncTime mnuToolsUserAdd mnuToolsUserRemove mnuToolsUserSettings "
-                           "mnuToolsSystemSettings",
-                           // no compaction while the browser still loads the news page
-                           "mnuActions: mnuActionsRefresh mnuActionsEbaySignIn",
-                           "mnuHelp: mnuHelpHelp mnuHelpLegend mnuHelpAbout mnuHelpForum"};
+            << QStringList{
+                   QStringLiteral("mnuFile: mnuFileLogIn mnuFileLogOut mnuFileExit"),
+                   QStringLiteral("mnuTools: mnuToolsSyncTime mnuToolsUserAdd mnuToolsUserRemove mnuToolsUserSettings "
+                                  "mnuToolsSystemSettings"),
+                   // no compaction while the browser still loads the news page
+                   QStringLiteral("mnuActions: mnuActionsRefresh mnuActionsEbaySignIn"),
+                   QStringLiteral("mnuHelp: mnuHelpHelp mnuHelpLegend mnuHelpAbout mnuHelpForum")};
     }
     void everyMenuOpens()
     {
@@ -334,21 +335,21 @@ private slots:
         QVERIFY(w.Form_Load(QString()));
         w.gridPane().auctionGrid().selectRow(0);
         w.ToggleToolBarsMenus();
-        QCOMPARE(w.menuItem("mnuActionsSchedule")->isEnabled(), schedule);
-        QCOMPARE(w.toolbarButton("schedule")->isEnabled(), schedule);
-        QVERIFY(w.menuItem("mnuActionsDelete")->isEnabled());
-        QVERIFY(w.menuItem("mnuFileLogOut")->isEnabled());
-        QVERIFY(!w.menuItem("mnuActionsStop")->isEnabled()); // nothing queued
-        QCOMPARE(w.menuItem("mnuActionsConnect")->isVisible(), dialUpShown);
-        QCOMPARE(w.toolbarButton("connect")->isVisible(), dialUpShown);
-        QCOMPARE(w.toolbarButton("rassep")->isVisible(), dialUpShown);
+        QCOMPARE(w.menuItem(QStringLiteral("mnuActionsSchedule"))->isEnabled(), schedule);
+        QCOMPARE(w.toolbarButton(QStringLiteral("schedule"))->isEnabled(), schedule);
+        QVERIFY(w.menuItem(QStringLiteral("mnuActionsDelete"))->isEnabled());
+        QVERIFY(w.menuItem(QStringLiteral("mnuFileLogOut"))->isEnabled());
+        QVERIFY(!w.menuItem(QStringLiteral("mnuActionsStop"))->isEnabled()); // nothing queued
+        QCOMPARE(w.menuItem(QStringLiteral("mnuActionsConnect"))->isVisible(), dialUpShown);
+        QCOMPARE(w.toolbarButton(QStringLiteral("connect"))->isVisible(), dialUpShown);
+        QCOMPARE(w.toolbarButton(QStringLiteral("rassep"))->isVisible(), dialUpShown);
 
         CurrentUser::instance().signOut();
         w.LoadAuctionScreen();
-        QVERIFY(!w.menuItem("mnuActionsSchedule")->isEnabled());
-        QVERIFY(!w.menuItem("mnuFileLogOut")->isEnabled());
-        QVERIFY(!w.menuItem("mnuActionsRefresh")->isEnabled());
-        QVERIFY(w.menuItem("mnuFileLogIn")->isEnabled());
+        QVERIFY(!w.menuItem(QStringLiteral("mnuActionsSchedule"))->isEnabled());
+        QVERIFY(!w.menuItem(QStringLiteral("mnuFileLogOut"))->isEnabled());
+        QVERIFY(!w.menuItem(QStringLiteral("mnuActionsRefresh"))->isEnabled());
+        QVERIFY(w.menuItem(QStringLiteral("mnuFileLogIn"))->isEnabled());
     }
 };
 

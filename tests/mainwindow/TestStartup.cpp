@@ -87,11 +87,12 @@ private slots:
         FakeDialogs dialogs;
         frmAuction w(dialogs, new FakeBrowser);
         QVERIFY(w.Form_Load(QString()));
-        QCOMPARE(dialogs.calls, (QStringList{"splash", "systemSettings", "profileWizard"}));
+        QCOMPARE(dialogs.calls, (QStringList{QStringLiteral("splash"), QStringLiteral("systemSettings"),
+                                             QStringLiteral("profileWizard")}));
         QVERIFY(!w.engine().timersEnabled());
         QVERIFY(!w.dateTimeTimer().isRunning());
-        QVERIFY(!w.menuItem("mnuFileExit")->isEnabled());
-        QVERIFY(w.menuItem("mnuToolsSystemSettings")->isEnabled());
+        QVERIFY(!w.menuItem(QStringLiteral("mnuFileExit"))->isEnabled());
+        QVERIFY(w.menuItem(QStringLiteral("mnuToolsSystemSettings"))->isEnabled());
     }
 
     // Settings saved in the first-run dialog unlock the commands: Exit and the time
@@ -111,7 +112,8 @@ private slots:
         };
         frmAuction w(dialogs, new FakeBrowser);
         QVERIFY(w.Form_Load(QString()));
-        QCOMPARE(dialogs.calls, (QStringList{"splash", "systemSettings", "profileWizard"}));
+        QCOMPARE(dialogs.calls, (QStringList{QStringLiteral("splash"), QStringLiteral("systemSettings"),
+                                             QStringLiteral("profileWizard")}));
         QVERIFY(w.engine().timersEnabled());
         for (const char *name : {"mnuFile", "mnuFileExit", "mnuToolsSyncTime", "mnuToolsUserAdd", "mnuActions"})
             QVERIFY2(w.menuItem(QLatin1String(name))->isEnabled(), name);
@@ -126,9 +128,9 @@ private slots:
         FakeDialogs dialogs;
         frmAuction w(dialogs, new FakeBrowser);
         QVERIFY(w.Form_Load(QString()));
-        QCOMPARE(dialogs.calls, (QStringList{"splash", "profileWizard"}));
+        QCOMPARE(dialogs.calls, (QStringList{QStringLiteral("splash"), QStringLiteral("profileWizard")}));
         QVERIFY(!gCurrentUser);
-        QCOMPARE(w.findChild<QLabel *>("lblHeading")->text(),
+        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("lblHeading"))->text(),
                  QStringLiteral("Auctions - (No User Currently Signed In...)"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Zandrift 2.0"));
         QVERIFY(w.engine().timersEnabled());
@@ -141,8 +143,9 @@ private slots:
         QTest::addColumn<bool>("autoLogOn");
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<bool>("signedIn");
-        QTest::newRow("automatic log-on") << true << QStringList{"splash"} << true;
-        QTest::newRow("sign-in dialog") << false << QStringList{"splash", "signIn"} << false;
+        QTest::newRow("automatic log-on") << true << QStringList{QStringLiteral("splash")} << true;
+        QTest::newRow("sign-in dialog") << false << QStringList{QStringLiteral("splash"), QStringLiteral("signIn")}
+                                        << false;
     }
     void signInFollowsTheUsers()
     {
@@ -160,7 +163,7 @@ private slots:
         QCOMPARE(dialogs.calls, calls);
         QCOMPARE(bool(gCurrentUser), signedIn);
         if (signedIn) {
-            QCOMPARE(w.findChild<QLabel *>("lblHeading")->text(), QStringLiteral("Auctions - ann"));
+            QCOMPARE(w.findChild<QLabel *>(QStringLiteral("lblHeading"))->text(), QStringLiteral("Auctions - ann"));
             QVERIFY(w.windowTitle().startsWith(QStringLiteral("Zandrift 2.0.")));
             QVERIFY(w.selectedFolderKey() > 0);
         }
@@ -291,7 +294,7 @@ private slots:
             QVERIFY(!w.isClosed());
             QVERIFY(w.engine().timersEnabled());
         }
-        QCOMPARE(dialogs.calls.count("closeConfirmation"), 1);
+        QCOMPARE(dialogs.calls.count(QStringLiteral("closeConfirmation")), 1);
         QCOMPARE(bool(gCurrentUser), signedIn);
         if (answer == 2)
             QVERIFY(w.isMinimized());
@@ -314,7 +317,7 @@ private slots:
         gDB->close();
         w.close();
         QTest::qWait(700);
-        QCOMPARE(dialogs.calls.count("closeConfirmation"), 1);
+        QCOMPARE(dialogs.calls.count(QStringLiteral("closeConfirmation")), 1);
         QVERIFY(!gClosing);
         QVERIFY(!w.isClosed());
     }
@@ -410,7 +413,7 @@ private slots:
         QVERIFY(w.Form_Load(QString()));
         w.closeForShutdown();
         QVERIFY(w.isClosed());
-        QVERIFY(!dialogs.calls.contains("closeConfirmation"));
+        QVERIFY(!dialogs.calls.contains(QStringLiteral("closeConfirmation")));
         QVERIFY(!w.engine().timersEnabled());
     }
 };

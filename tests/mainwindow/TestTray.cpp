@@ -84,7 +84,7 @@ private slots:
             CurrentUser::instance().signIn(gUsers->Users().front());
             w.LoadAuctionScreen();
         }
-        const int before = dialogs.calls.count("signIn");
+        const int before = dialogs.calls.count(QStringLiteral("signIn"));
 
         // Minimising keeps the signed-in user; the close question's tray choice signs out first.
         w.showMinimized();
@@ -105,7 +105,7 @@ private slots:
         QVERIFY(w.isVisible());
         QVERIFY(!w.isMinimized());
         QCOMPARE(bool(gCurrentUser), signedIn);
-        QCOMPARE(dialogs.calls.count("signIn") - before, signInDialogs);
+        QCOMPARE(dialogs.calls.count(QStringLiteral("signIn")) - before, signInDialogs);
     }
 
     void restoreNeverReplacesASignedInUser()
@@ -118,10 +118,10 @@ private slots:
         QVERIFY(w.Form_Load(QString()));
         CurrentUser::instance().signIn(gUsers->Users().front());
         w.LoadAuctionScreen();
-        const int before = dialogs.calls.count("signIn");
+        const int before = dialogs.calls.count(QStringLiteral("signIn"));
         icon->doubleClick(); // the window is shown: it only comes to the front
         trayAction(w, "mnuTrayPopupRestore")->trigger();
-        QCOMPARE(dialogs.calls.count("signIn"), before);
+        QCOMPARE(dialogs.calls.count(QStringLiteral("signIn")), before);
         QCOMPARE(gCurrentUser->ZandroName, QStringLiteral("ann"));
     }
 
@@ -252,7 +252,7 @@ private slots:
                 w.showNormal();
             }
         }
-        QCOMPARE(dialogs.calls.count("closeConfirmation"), 1);
+        QCOMPARE(dialogs.calls.count(QStringLiteral("closeConfirmation")), 1);
     }
 
     void closeFromTheTrayKeepsTheIconUntilTheCloseIsSure_data()

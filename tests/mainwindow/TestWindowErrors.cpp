@@ -358,9 +358,9 @@ private slots:
         QStringList prompts;
         for (const MsgBox::Request &r : boxes.boxes)
             prompts << r.prompt;
-        QCOMPARE(prompts,
-                 (QStringList{"Error in Form_Load: database is locked", "Error in cmdOK_Click: database is locked",
-                              "Error in mnuFileExit_Click: database is locked"}));
+        QCOMPARE(prompts, (QStringList{QStringLiteral("Error in Form_Load: database is locked"),
+                                       QStringLiteral("Error in cmdOK_Click: database is locked"),
+                                       QStringLiteral("Error in mnuFileExit_Click: database is locked")}));
         auto rs = gDB->openQuery(QStringLiteral("SELECT count(*) AS n FROM Logs WHERE LOG_Auction = 0"));
         QCOMPARE(rs->value(QStringLiteral("n")).toInt(), 4);
     }

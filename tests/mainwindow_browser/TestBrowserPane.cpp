@@ -387,7 +387,8 @@ private slots:
         setSignInAddress(page);
         MsgBoxRecorder boxes;
         m_wb->scriptResult = [&](const QString &script) {
-            return isTargetQuery(script) ? QVariant(QStringLiteral("target:") + target) : QVariant("sent");
+            return isTargetQuery(script) ? QVariant(QStringLiteral("target:") + target)
+                                         : QVariant(QStringLiteral("sent"));
         };
         m_pane->signInToSite();
         QCOMPARE(m_wb->navigations, QList<QUrl>{QUrl(page)});

@@ -84,19 +84,19 @@ private slots:
         QTest::addColumn<QUrl>("url");
         QTest::addColumn<bool>("mainFrame");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("http") << QUrl("http://127.0.0.1:8080/item?1") << true << true;
-        QTest::newRow("https") << QUrl("HTTPS://example.com/") << true << true;
-        QTest::newRow("http without a host") << QUrl("http:///x") << true << false;
-        QTest::newRow("unknown scheme") << QUrl("zzevil://steal?all") << true << false;
-        QTest::newRow("mail") << QUrl("mailto:someone@example.com") << true << false;
-        QTest::newRow("ftp") << QUrl("ftp://example.com/f") << true << false;
-        QTest::newRow("script") << QUrl("javascript:alert(1)") << true << false;
-        QTest::newRow("data") << QUrl("data:text/html,<b>x</b>") << true << false;
-        QTest::newRow("other file") << QUrl::fromLocalFile("/etc/passwd") << true << false;
-        QTest::newRow("blank page") << QUrl("about:blank") << true << false;
-        QTest::newRow("blank frame") << QUrl("about:blank") << false << true;
-        QTest::newRow("other about frame") << QUrl("about:settings") << false << false;
-        QTest::newRow("mail in a frame") << QUrl("mailto:someone@example.com") << false << false;
+        QTest::newRow("http") << QUrl(QStringLiteral("http://127.0.0.1:8080/item?1")) << true << true;
+        QTest::newRow("https") << QUrl(QStringLiteral("HTTPS://example.com/")) << true << true;
+        QTest::newRow("http without a host") << QUrl(QStringLiteral("http:///x")) << true << false;
+        QTest::newRow("unknown scheme") << QUrl(QStringLiteral("zzevil://steal?all")) << true << false;
+        QTest::newRow("mail") << QUrl(QStringLiteral("mailto:someone@example.com")) << true << false;
+        QTest::newRow("ftp") << QUrl(QStringLiteral("ftp://example.com/f")) << true << false;
+        QTest::newRow("script") << QUrl(QStringLiteral("javascript:alert(1)")) << true << false;
+        QTest::newRow("data") << QUrl(QStringLiteral("data:text/html,<b>x</b>")) << true << false;
+        QTest::newRow("other file") << QUrl::fromLocalFile(QStringLiteral("/etc/passwd")) << true << false;
+        QTest::newRow("blank page") << QUrl(QStringLiteral("about:blank")) << true << false;
+        QTest::newRow("blank frame") << QUrl(QStringLiteral("about:blank")) << false << true;
+        QTest::newRow("other about frame") << QUrl(QStringLiteral("about:settings")) << false << false;
+        QTest::newRow("mail in a frame") << QUrl(QStringLiteral("mailto:someone@example.com")) << false << false;
     }
     void mayNavigate()
     {
@@ -149,8 +149,8 @@ private slots:
         QCOMPARE(m_desktop.opened, QList<QUrl>());
 
         // Typed into the address box, such an address is refused at once.
-        QVERIFY(!browser.navigate(QUrl("zzevil://steal")));
-        QVERIFY(!browser.navigate(QUrl("mailto:someone@example.com")));
+        QVERIFY(!browser.navigate(QUrl(QStringLiteral("zzevil://steal"))));
+        QVERIFY(!browser.navigate(QUrl(QStringLiteral("mailto:someone@example.com"))));
     }
 };
 

@@ -126,7 +126,9 @@ private slots:
         QVERIFY(boxes.boxes.isEmpty());
         QVERIFY(!m_pane->isHidden());
         QCOMPARE(m_pane->lblFavorites()->text(), QStringLiteral("Favorites"));
-        QCOMPARE(outline(), (QStringList{"0:A", "1:B", "2:q", "1:p", "0:a", "0:b", "0:Sub", "1:x", "1:y"}));
+        QCOMPARE(outline(), (QStringList{QStringLiteral("0:A"), QStringLiteral("1:B"), QStringLiteral("2:q"),
+                                         QStringLiteral("1:p"), QStringLiteral("0:a"), QStringLiteral("0:b"),
+                                         QStringLiteral("0:Sub"), QStringLiteral("1:x"), QStringLiteral("1:y")}));
         QCOMPARE(m_pane->itemTag(find(QStringLiteral("Sub"))), QStringLiteral("fSub"));
         QCOMPARE(m_pane->itemTag(find(QStringLiteral("q"))), QStringLiteral("lq"));
         QCOMPARE(m_pane->ItemRelativePath(find(QStringLiteral("q"))), QStringLiteral("A/B/q"));
@@ -220,7 +222,7 @@ private slots:
         QVERIFY(QFile::link(m_favorites, m_favorites + QStringLiteral("/L/back")));
         QVERIFY(QFile::link(m_favorites + QStringLiteral("/L"), m_favorites + QStringLiteral("/self")));
         m_pane->BuildFavoritesTree();
-        QCOMPARE(outline(), (QStringList{"0:L", "1:k"}));
+        QCOMPARE(outline(), (QStringList{QStringLiteral("0:L"), QStringLiteral("1:k")}));
     }
 
     // The pass of pending events inside a build delivers a second press: it does nothing.
@@ -238,9 +240,9 @@ private slots:
             Qt::QueuedConnection);
         m_pane->BuildFavoritesTree();
         QVERIFY(nestedWhileBuilding);
-        QCOMPARE(outline(), (QStringList{"0:a", "0:Sub", "1:x"}));
+        QCOMPARE(outline(), (QStringList{QStringLiteral("0:a"), QStringLiteral("0:Sub"), QStringLiteral("1:x")}));
         m_pane->BuildFavoritesTree();
-        QCOMPARE(outline(), (QStringList{"0:a", "0:Sub", "1:x"}));
+        QCOMPARE(outline(), (QStringList{QStringLiteral("0:a"), QStringLiteral("0:Sub"), QStringLiteral("1:x")}));
     }
 
     void picturesFollowTheBranches()

@@ -263,26 +263,26 @@ void TestAuctionGrid::headerClicksCycleTheArrow()
     };
 
     click(1);
-    QCOMPARE(arrows(), (QStringList{"", "imgUp", ""}));
+    QCOMPARE(arrows(), (QStringList{QStringLiteral(""), QStringLiteral("imgUp"), QStringLiteral("")}));
     QCOMPARE(fx.pane->sortColumn(), qint16(1));
     QCOMPARE(fx.pane->sortDescending(), false);
     click(1);
-    QCOMPARE(arrows(), (QStringList{"", "imgDown", ""}));
+    QCOMPARE(arrows(), (QStringList{QStringLiteral(""), QStringLiteral("imgDown"), QStringLiteral("")}));
     QCOMPARE(fx.pane->sortDescending(), true);
     click(1);
-    QCOMPARE(arrows(), (QStringList{"", "imgUp", ""}));
+    QCOMPARE(arrows(), (QStringList{QStringLiteral(""), QStringLiteral("imgUp"), QStringLiteral("")}));
     QCOMPARE(fx.pane->sortDescending(), false);
     click(1);
     click(2); // another header always starts ascending
-    QCOMPARE(arrows(), (QStringList{"", "", "imgUp"}));
+    QCOMPARE(arrows(), (QStringList{QStringLiteral(""), QStringLiteral(""), QStringLiteral("imgUp")}));
     QCOMPARE(fx.pane->sortDescending(), false);
     // Other buttons do nothing, every time they are pressed.
     click(0, Qt::RightButton);
     click(0, Qt::RightButton);
-    QCOMPARE(arrows(), (QStringList{"", "", "imgUp"}));
+    QCOMPARE(arrows(), (QStringList{QStringLiteral(""), QStringLiteral(""), QStringLiteral("imgUp")}));
     QCOMPARE(sortChanged.count(), 5);
     // The rows wait for the window's rebuild.
-    QCOMPARE(fx.titles(), (QStringList{"a", "b"}));
+    QCOMPARE(fx.titles(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
 }
 
 void TestAuctionGrid::removedSortColumnSortsByTitle()
@@ -296,19 +296,19 @@ void TestAuctionGrid::removedSortColumnSortsByTitle()
     const qint32 comments = fx.gridColumn(QStringLiteral("Comments"));
     fx.pane->sftAuctions_Click(-1, comments, TreeGrid::ClickArea::ColumnHeader, Qt::LeftButton);
     fx.pane->BuildAuctionGrid(fx.openFolder);
-    QCOMPARE(fx.titles(), (QStringList{"c", "b", "a"}));
+    QCOMPARE(fx.titles(), (QStringList{QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}));
 
     // The grid loses that column without a new column set: the rows fall back to the title.
     fx.pane->auctionGrid().setColumnCount(5);
     fx.pane->BuildAuctionGrid(fx.openFolder);
-    QCOMPARE(fx.titles(), (QStringList{"a", "b", "c"}));
+    QCOMPARE(fx.titles(), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
 
     // The user's new column set no longer has it: the sort column comes back into range.
     gCurrentUser->Columns.RestoreDefaults();
     fx.pane->ConfigureAuctionGridColumns();
     QCOMPARE(fx.pane->sortColumn(), qint16(0));
     fx.pane->BuildAuctionGrid(fx.openFolder);
-    QCOMPARE(fx.titles(), (QStringList{"a", "b", "c"}));
+    QCOMPARE(fx.titles(), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
 }
 
 void TestAuctionGrid::selectionKeptByKey()
@@ -596,7 +596,7 @@ void TestAuctionGrid::commentCancelAndEmpty()
     QCOMPARE(fx.column(key, f("AUC_Comments")).toString(), QString());
     QVERIFY(!fx.column(key, f("AUC_Comments")).isNull());
     QCOMPARE(fx.pane->auctionGrid().cellText(0, comments), QString());
-    QCOMPARE(fx.dialogs().calls, (QStringList{"comment", "comment"}));
+    QCOMPARE(fx.dialogs().calls, (QStringList{QStringLiteral("comment"), QStringLiteral("comment")}));
 }
 
 void TestAuctionGrid::dragStartKeepsTheKeys()
@@ -631,7 +631,7 @@ void TestAuctionGrid::deleteAuction()
     fx.pane->BuildAuctionGrid(fx.openFolder);
     QSignalSpy deleted(fx.pane.get(), &AuctionGridPane::auctionDeleted);
     fx.pane->DeleteAuction(0);
-    QCOMPARE(fx.titles(), QStringList{"b"});
+    QCOMPARE(fx.titles(), QStringList{QStringLiteral("b")});
     QVERIFY(fx.column(a, f("AUC_Title")).isNull());
     QCOMPARE(fx.column(b, f("AUC_Title")).toString(), QStringLiteral("b"));
     QCOMPARE(deleted.count(), 1);
@@ -649,8 +649,10 @@ void TestAuctionGrid::configureColumns()
     QStringList captions;
     for (qint32 c = 0; c < g.columnCount(); ++c)
         captions << g.columnCaption(c);
-    QCOMPARE(captions, (QStringList{"Auctions", "Item #", "Current Bid", "# of Bids", "Qty for Sale", "My Max Bid",
-                                    "My Bid Qty", "Time Ends", "Time Left"}));
+    QCOMPARE(captions,
+             (QStringList{QStringLiteral("Auctions"), QStringLiteral("Item #"), QStringLiteral("Current Bid"),
+                          QStringLiteral("# of Bids"), QStringLiteral("Qty for Sale"), QStringLiteral("My Max Bid"),
+                          QStringLiteral("My Bid Qty"), QStringLiteral("Time Ends"), QStringLiteral("Time Left")}));
 
     fx.showAllColumns();
     QCOMPARE(g.columnCount(), 17);

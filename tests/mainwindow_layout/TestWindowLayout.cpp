@@ -116,7 +116,10 @@ private slots:
         QVERIFY(gSettings->SaveSettings());
         ReleaseGlobals();
         // A window that fits the offscreen screen as it is, unless a test says otherwise.
-        setLayout({{"ScreenWidth", "9000"}, {"ScreenHeight", "8250"}, {"ScreenLeft", "0"}, {"ScreenTop", "0"}});
+        setLayout({{QStringLiteral("ScreenWidth"), QStringLiteral("9000")},
+                   {QStringLiteral("ScreenHeight"), QStringLiteral("8250")},
+                   {QStringLiteral("ScreenLeft"), QStringLiteral("0")},
+                   {QStringLiteral("ScreenTop"), QStringLiteral("0")}});
     }
 
     void cleanup()
@@ -145,7 +148,7 @@ private slots:
         QCOMPARE(rectOf(*w, "sftAuctionLog"), browser);
         // Start-up moved the splitter 500 twips below its designed place, the grid growing.
         QVERIFY(grid.height > 1000);
-        QCOMPARE(browser.left + browser.width, w->layoutControl("frmAuction")->width());
+        QCOMPARE(browser.left + browser.width, w->layoutControl(QStringLiteral("frmAuction"))->width());
     }
 
     // Opened in the window, the add strip shows its box and buttons whole, on the heading line
@@ -188,7 +191,7 @@ private slots:
         QFETCH(bool, towardsStart);
         auto w = start();
         QVERIFY(w);
-        IResizable *window = w->layoutControl("frmAuction");
+        IResizable *window = w->layoutControl(QStringLiteral("frmAuction"));
         const double extent = vertical ? window->width() : window->height();
         const char *img = vertical ? "imgSplitterX" : "imgSplitterY";
         const auto at = [&](const char *name) { return vertical ? rectOf(*w, name).left : rectOf(*w, name).top; };
@@ -242,7 +245,7 @@ private slots:
         auto w = start();
         QVERIFY(w);
         w->show();
-        auto *bar = w->findChild<QWidget *>("picSplitterY");
+        auto *bar = w->findChild<QWidget *>(QStringLiteral("picSplitterY"));
         w->imgSplitterY_MouseDown();
         QVERIFY(bar->isVisible());
         w->imgSplitterY_MouseMove(false, 0);
@@ -263,7 +266,7 @@ private slots:
         QCOMPARE(rectOf(*w, "lblAuctionHeader").top, rectOf(*w, "lblHeading").top + rectOf(*w, "lblHeading").height);
         QCOMPARE(rectOf(*w, "WB").top + rectOf(*w, "WB").height, browser.top + browser.height);
         QVERIFY(rectOf(*w, "WB").height > browser.height);
-        QVERIFY(w->findChild<QWidget *>("lblHeading")->isHidden());
+        QVERIFY(w->findChild<QWidget *>(QStringLiteral("lblHeading"))->isHidden());
         QVERIFY(w->statusPane().isHidden());
         QVERIFY(w->gridPane().isHidden());
         QVERIFY(w->folderPane().isHidden());
@@ -330,12 +333,12 @@ private slots:
 
     void savedLayoutIsRestored()
     {
-        setLayout({{"BrowserSplit", "1800"},
-                   {"FolderSplit", "4200"},
-                   {"ScreenWidth", "9750"},
-                   {"ScreenHeight", "7500"},
-                   {"ScreenLeft", "300"},
-                   {"ScreenTop", "150"}});
+        setLayout({{QStringLiteral("BrowserSplit"), QStringLiteral("1800")},
+                   {QStringLiteral("FolderSplit"), QStringLiteral("4200")},
+                   {QStringLiteral("ScreenWidth"), QStringLiteral("9750")},
+                   {QStringLiteral("ScreenHeight"), QStringLiteral("7500")},
+                   {QStringLiteral("ScreenLeft"), QStringLiteral("300")},
+                   {QStringLiteral("ScreenTop"), QStringLiteral("150")}});
         {
             auto w = start();
             QVERIFY(w);
@@ -359,7 +362,7 @@ private slots:
         }
         ReleaseGlobals();
         // ... and comes back enlarged, the splitter left where start-up put it.
-        setLayout({{"BrowserSplit", "3000"}});
+        setLayout({{QStringLiteral("BrowserSplit"), QStringLiteral("3000")}});
         auto w = start();
         QVERIFY(w);
         QCOMPARE(w->tbrViewTackButton()->data().toString(), QStringLiteral("down"));
@@ -406,7 +409,8 @@ private slots:
 
     void aLayoutThatIsNotANumberFallsBackToTheDefault()
     {
-        setLayout({{"BrowserSplit", "wide"}, {"ScreenWidth", "nan"}});
+        setLayout({{QStringLiteral("BrowserSplit"), QStringLiteral("wide")},
+                   {QStringLiteral("ScreenWidth"), QStringLiteral("nan")}});
         auto w = start();
         QVERIFY(w);
         QVERIFY(rectOf(*w, "imgSplitterY").top >= 1500);
@@ -528,7 +532,8 @@ private slots:
     // screen: once framed, the window moves down, and that place is what is saved.
     void aFrameAboveTheScreenIsMovedOntoItAndNeverSaved()
     {
-        setLayout({{"ScreenLeft", "0"}, {"ScreenTop", "0"}});
+        setLayout(
+            {{QStringLiteral("ScreenLeft"), QStringLiteral("0")}, {QStringLiteral("ScreenTop"), QStringLiteral("0")}});
         auto w = start();
         QVERIFY(w);
         w->setGeometry(QRect(QPoint(0, 0), w->size()));
@@ -567,7 +572,8 @@ private slots:
 
     void aLayoutSavedOffScreenOpensOnTheScreen()
     {
-        setLayout({{"ScreenLeft", "90000"}, {"ScreenTop", "60000"}});
+        setLayout({{QStringLiteral("ScreenLeft"), QStringLiteral("90000")},
+                   {QStringLiteral("ScreenTop"), QStringLiteral("60000")}});
         auto w = start();
         QVERIFY(w);
         const QRect screen = w->screen()->availableGeometry();

@@ -100,12 +100,12 @@ private slots:
 
         LogViewsPane pane;
         pane.setSelectedAuction(a, true);
-        QCOMPARE(rows(pane.auctionLogRows()),
-                 (QStringList{"12/10/2026 9:15:03 AM | second", "12/10/2026 9:35:03 AM | first"}));
+        QCOMPARE(rows(pane.auctionLogRows()), (QStringList{QStringLiteral("12/10/2026 9:15:03 AM | second"),
+                                                           QStringLiteral("12/10/2026 9:35:03 AM | first")}));
 
         signIn(2, QStringLiteral("bob"));
         pane.ShowAuctionLog();
-        QCOMPARE(rows(pane.auctionLogRows()), QStringList{"12/10/2026 9:37:03 AM | other user"});
+        QCOMPARE(rows(pane.auctionLogRows()), QStringList{QStringLiteral("12/10/2026 9:37:03 AM | other user")});
 
         CurrentUser::instance().signOut();
         pane.ShowAuctionLog();
@@ -133,10 +133,11 @@ private slots:
         pane.setSelectedAuction(a, true);
         QCOMPARE(pane.auctionLogRows().rowCount(), 1);
         pane.ShowErrorLog();
-        QCOMPARE(rows(pane.errorLogRows()), (QStringList{"12/10/2026 9:25:03 AM | nobody signed in",
-                                                         "12/10/2026 9:15:03 AM | ann's time sync failed",
-                                                         "12/10/2026 9:25:03 AM | bob's connection failed"}));
-        QCOMPARE(rows(pane.auctionLogRows()), QStringList{"12/10/2026 9:10:03 AM | an auction row"});
+        QCOMPARE(rows(pane.errorLogRows()),
+                 (QStringList{QStringLiteral("12/10/2026 9:25:03 AM | nobody signed in"),
+                              QStringLiteral("12/10/2026 9:15:03 AM | ann's time sync failed"),
+                              QStringLiteral("12/10/2026 9:25:03 AM | bob's connection failed")}));
+        QCOMPARE(rows(pane.auctionLogRows()), QStringList{QStringLiteral("12/10/2026 9:10:03 AM | an auction row")});
     }
 
     void aLongLogIsReadAsItIsScrolledTo_data()
@@ -212,7 +213,8 @@ private slots:
         QCOMPARE(resets.size(), 0);
         QCOMPARE(inserted.size(), 1);
         const QStringList expected =
-            general ? QStringList{"newest", "another user's", "newer"} : QStringList{"newest", "newer"};
+            general ? QStringList{QStringLiteral("newest"), QStringLiteral("another user's"), QStringLiteral("newer")}
+                    : QStringList{QStringLiteral("newest"), QStringLiteral("newer")};
         QCOMPARE(inserted[0].at(1).toInt(), 0);
         QCOMPARE(inserted[0].at(2).toInt(), expected.size() - 1);
         QCOMPARE(view.rowCount(), LogRowsModel::kPageRows + expected.size());
@@ -329,7 +331,8 @@ private slots:
         QVERIFY(first.endsWith("9:05:03 AM - only row\r\n"));
         pane.mnuLogPopUpExport_Click();
         QCOMPARE(readAll(path), first);
-        QCOMPARE(QDir(m_folder->file(QStringLiteral("logs"))).entryList(QDir::Files), QStringList{"ann_42.txt"});
+        QCOMPARE(QDir(m_folder->file(QStringLiteral("logs"))).entryList(QDir::Files),
+                 QStringList{QStringLiteral("ann_42.txt")});
     }
 
     void hostileNamesStayInTheLogsFolder_data()

@@ -100,10 +100,13 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<QString>("whole");
-        const QStringList preparing = {"Preparing to Snipe Item# 3001000101", "Sending Request to Host...",
-                                       "Items in Queue: 3"};
-        const QStringList waiting = {"Waiting for Exact Moment to Snipe...", "Waiting...", "Items in Queue: 1"};
-        const QStringList idle = {"None", "Complete", "Items in Queue: 1"};
+        const QStringList preparing = {QStringLiteral("Preparing to Snipe Item# 3001000101"),
+                                       QStringLiteral("Sending Request to Host..."),
+                                       QStringLiteral("Items in Queue: 3")};
+        const QStringList waiting = {QStringLiteral("Waiting for Exact Moment to Snipe..."),
+                                     QStringLiteral("Waiting..."), QStringLiteral("Items in Queue: 1")};
+        const QStringList idle = {QStringLiteral("None"), QStringLiteral("Complete"),
+                                  QStringLiteral("Items in Queue: 1")};
         QTest::newRow("1024x768, preparing") << 604 << preparing << "1";
         QTest::newRow("1024x768, waiting") << 604 << waiting << "1";
         QTest::newRow("1024x768, idle") << 604 << idle << "123";

@@ -96,10 +96,11 @@ private slots:
         m_folder = std::make_unique<TestProgramFolder>();
         QVERIFY(m_folder->openStore());
         for (const char *name : {"Ann", "Bob"}) {
-            const qint32 k = insert(QStringLiteral("INSERT INTO Users (U_ZandroName, U_EbayName, U_EbayPassword, "
-                                                   "U_EbayEmail, U_BidSeconds, U_AutoRefreshMins, U_AutoLogOn) "
-                                                   "VALUES (?, ?, 'pw', ?, 5, 0, 0)"),
-                                    {QLatin1String(name), QLatin1String(name), QLatin1String(name) + "@example.com"});
+            const qint32 k = insert(
+                QStringLiteral("INSERT INTO Users (U_ZandroName, U_EbayName, U_EbayPassword, "
+                               "U_EbayEmail, U_BidSeconds, U_AutoRefreshMins, U_AutoLogOn) "
+                               "VALUES (?, ?, 'pw', ?, 5, 0, 0)"),
+                {QLatin1String(name), QLatin1String(name), QLatin1String(name) + QStringLiteral("@example.com")});
             (name[0] == 'A' ? m_ann : m_bob) = k;
         }
         m_keys.clear();
@@ -140,11 +141,14 @@ private slots:
 
         QCOMPARE(bar().groupCaption(1), QStringLiteral("Auctions"));
         QCOMPARE(bar().groupKey(2), QStringLiteral("views"));
-        QCOMPARE(items(1), (QStringList{key("Sub") + " Sub 2", key("Closed Auctions") + " Closed Auctions 6",
-                                        key("Old") + " Old 6", key("Lot 1") + " Lot 1 as it was 1",
-                                        key("Open Auctions") + " Open Auctions 2"}));
-        QCOMPARE(items(2), (QStringList{"viewauctions Auction Browser 3", "viewauctionlog Auction Log 4",
-                                        "viewerrorlog General Error Log 5"}));
+        QCOMPARE(items(1), (QStringList{key(QStringLiteral("Sub")) + QStringLiteral(" Sub 2"),
+                                        key(QStringLiteral("Closed Auctions")) + QStringLiteral(" Closed Auctions 6"),
+                                        key(QStringLiteral("Old")) + QStringLiteral(" Old 6"),
+                                        key(QStringLiteral("Lot 1")) + QStringLiteral(" Lot 1 as it was 1"),
+                                        key(QStringLiteral("Open Auctions")) + QStringLiteral(" Open Auctions 2")}));
+        QCOMPARE(items(2), (QStringList{QStringLiteral("viewauctions Auction Browser 3"),
+                                        QStringLiteral("viewauctionlog Auction Log 4"),
+                                        QStringLiteral("viewerrorlog General Error Log 5")}));
         QCOMPARE(bar().imageKey(1), QStringLiteral("open"));
         QCOMPARE(bar().imageKey(6), QStringLiteral("closedfolder"));
 
@@ -186,9 +190,11 @@ private slots:
         m_pane->lbarOutlook_DragDrop(QStringLiteral("sftAuctions"), bar().itemRect(3).center());
         m_pane->setDraggedFolder(m_keys.value(QStringLiteral("Old")));
         m_pane->lbarOutlook_DragDrop(QStringLiteral("sftFolders"), bar().itemRect(5).bottomLeft() + QPoint(2, 40));
-        QCOMPARE(items(1),
-                 (QStringList{key("Open Auctions") + " Open Auctions 2", key("Closed Auctions") + " Closed Auctions 6",
-                              key("Lot 1") + " Lot 1 1", key("Sub") + " Sub 2", key("Old") + " Old 6"}));
+        QCOMPARE(items(1), (QStringList{key(QStringLiteral("Open Auctions")) + QStringLiteral(" Open Auctions 2"),
+                                        key(QStringLiteral("Closed Auctions")) + QStringLiteral(" Closed Auctions 6"),
+                                        key(QStringLiteral("Lot 1")) + QStringLiteral(" Lot 1 1"),
+                                        key(QStringLiteral("Sub")) + QStringLiteral(" Sub 2"),
+                                        key(QStringLiteral("Old")) + QStringLiteral(" Old 6")}));
         QVERIFY(boxes.boxes.isEmpty());
 
         bar().setCurrentGroup(ShortcutBarPane::kViewsGroup);
@@ -231,7 +237,7 @@ private slots:
             QCOMPARE(boxes.boxes[0].prompt, QStringLiteral("This Shortcut no longer points to a valid item.  Zandrift "
                                                            "will remove the shortcut now."));
             QCOMPARE(boxes.boxes[0].title, QStringLiteral("Invalid Shortcut"));
-            QCOMPARE(items(1), QStringList{key("Open Auctions") + " Open Auctions 2"});
+            QCOMPARE(items(1), QStringList{key(QStringLiteral("Open Auctions")) + QStringLiteral(" Open Auctions 2")});
             QVERIFY(folders.isEmpty() && auctions.isEmpty());
             QVERIFY(m_pane->SaveShortcuts());
             QCOMPARE(rows(m_ann).size(), 1);
@@ -262,10 +268,10 @@ private slots:
         drop(QStringLiteral("Sub"));
         drop(QStringLiteral("Lot 1"));
         m_pane->lbarOutlook_MouseUp(Qt::RightButton, bar().itemRect(2).center());
-        QCOMPARE(m_pane->shortcutItemKey(), key("Lot 1"));
+        QCOMPARE(m_pane->shortcutItemKey(), key(QStringLiteral("Lot 1")));
         m_pane->mnuOutlookPopUp()->hide();
         m_pane->mnuOutlookPopUpRemove_Click();
-        QCOMPARE(items(1), QStringList{key("Sub") + " Sub 2"});
+        QCOMPARE(items(1), QStringList{key(QStringLiteral("Sub")) + QStringLiteral(" Sub 2")});
         QCOMPARE(rows(m_ann), QStringList{QStringLiteral("%1/0 Sub").arg(m_keys.value(QStringLiteral("Sub")))});
         QCOMPARE(rows(m_bob).size(), 1);
     }
@@ -318,7 +324,7 @@ private slots:
         m_pane->setDraggedFolder(m_keys.value(QStringLiteral("Sub")));
         QApplication::sendEvent(list->viewport(), &dropped);
         QTRY_COMPARE(bar().itemCount(1), 2);
-        QCOMPARE(bar().itemKey(1, 2), key("Sub"));
+        QCOMPARE(bar().itemKey(1, 2), key(QStringLiteral("Sub")));
 
         QSignalSpy folders(m_pane.get(), &ShortcutBarPane::folderShortcutClicked);
         const QPoint second = list->visualItemRect(list->item(1)).center();
@@ -326,7 +332,7 @@ private slots:
         QTRY_COMPARE(folders.size(), 1);
         QCOMPARE(folders[0][0].toInt(), m_keys.value(QStringLiteral("Sub")));
         QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, second);
-        QCOMPARE(m_pane->shortcutItemKey(), key("Sub"));
+        QCOMPARE(m_pane->shortcutItemKey(), key(QStringLiteral("Sub")));
         QVERIFY(m_pane->mnuOutlookPopUp()->isVisible());
         m_pane->mnuOutlookPopUp()->hide();
     }

@@ -62,8 +62,11 @@ void TestFolderTreePane::levelsAndOrder()
     m_fx->addFolder(s("<b>Bold</b> & co"), s("Gamma"));
     m_fx->load();
     QtFolderTree &t = m_fx->tree();
-    QCOMPARE(m_fx->outline(), QStringList({"0:Closed Auctions", "1:Gamma", "2:<b>Bold</b> & co", "0:Open Auctions",
-                                           "1:Alpha", "2:eta", "3:Theta", "2:zeta", "1:beta"}));
+    QCOMPARE(m_fx->outline(),
+             QStringList({QStringLiteral("0:Closed Auctions"), QStringLiteral("1:Gamma"),
+                          QStringLiteral("2:<b>Bold</b> & co"), QStringLiteral("0:Open Auctions"),
+                          QStringLiteral("1:Alpha"), QStringLiteral("2:eta"), QStringLiteral("3:Theta"),
+                          QStringLiteral("2:zeta"), QStringLiteral("1:beta")}));
     for (qint32 i = 0; i < t.itemCount(); ++i) {
         const qint32 parent = t.Parent(i);
         QCOMPARE(t.itemLevel(i), parent == -1 ? 0 : t.itemLevel(parent) + 1);
@@ -115,7 +118,8 @@ void TestFolderTreePane::folderCycle()
     gDB->execute(s("UPDATE Folders SET FLD_Parent = 9002 WHERE FLD_Primary = 9001"));
     m_fx->addFolder(s("Alpha"), s("Open Auctions"));
     m_fx->load();
-    QCOMPARE(m_fx->outline(), QStringList({"0:Closed Auctions", "0:Open Auctions", "1:Alpha"}));
+    QCOMPARE(m_fx->outline(), QStringList({QStringLiteral("0:Closed Auctions"), QStringLiteral("0:Open Auctions"),
+                                           QStringLiteral("1:Alpha")}));
 }
 
 void TestFolderTreePane::folderMenu_data()
@@ -157,15 +161,23 @@ void TestFolderTreePane::newFolderIsFirstChildWithItsEditorOpen_data()
 {
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QStringList>("outline");
-    QTest::newRow("parent with children") << "Alpha"
-                                          << QStringList({"0:Closed Auctions", "1:Gamma", "0:Open Auctions", "1:Alpha",
-                                                          "2:Stamps", "2:eta", "3:Theta", "2:zeta", "1:beta"});
-    QTest::newRow("leaf") << "beta"
-                          << QStringList({"0:Closed Auctions", "1:Gamma", "0:Open Auctions", "1:Alpha", "2:eta",
-                                          "3:Theta", "2:zeta", "1:beta", "2:Stamps"});
-    QTest::newRow("fixed folder") << "Closed Auctions"
-                                  << QStringList({"0:Closed Auctions", "1:Stamps", "1:Gamma", "0:Open Auctions",
-                                                  "1:Alpha", "2:eta", "3:Theta", "2:zeta", "1:beta"});
+    QTest::newRow("parent with children")
+        << QStringLiteral("Alpha")
+        << QStringList({QStringLiteral("0:Closed Auctions"), QStringLiteral("1:Gamma"),
+                        QStringLiteral("0:Open Auctions"), QStringLiteral("1:Alpha"), QStringLiteral("2:Stamps"),
+                        QStringLiteral("2:eta"), QStringLiteral("3:Theta"), QStringLiteral("2:zeta"),
+                        QStringLiteral("1:beta")});
+    QTest::newRow("leaf") << QStringLiteral("beta")
+                          << QStringList({QStringLiteral("0:Closed Auctions"), QStringLiteral("1:Gamma"),
+                                          QStringLiteral("0:Open Auctions"), QStringLiteral("1:Alpha"),
+                                          QStringLiteral("2:eta"), QStringLiteral("3:Theta"), QStringLiteral("2:zeta"),
+                                          QStringLiteral("1:beta"), QStringLiteral("2:Stamps")});
+    QTest::newRow("fixed folder") << QStringLiteral("Closed Auctions")
+                                  << QStringList({QStringLiteral("0:Closed Auctions"), QStringLiteral("1:Stamps"),
+                                                  QStringLiteral("1:Gamma"), QStringLiteral("0:Open Auctions"),
+                                                  QStringLiteral("1:Alpha"), QStringLiteral("2:eta"),
+                                                  QStringLiteral("3:Theta"), QStringLiteral("2:zeta"),
+                                                  QStringLiteral("1:beta")});
 }
 
 void TestFolderTreePane::newFolderIsFirstChildWithItsEditorOpen()
@@ -315,7 +327,8 @@ void TestFolderTreePane::deleteTwoLevels()
     QVERIFY(inFlight->Bid->CancelBid);
     QVERIFY(!keptSnipe->Bid->CancelBid);
 
-    QCOMPARE(m_fx->outline(), QStringList({"0:Closed Auctions", "1:Gamma", "0:Open Auctions", "1:beta"}));
+    QCOMPARE(m_fx->outline(), QStringList({QStringLiteral("0:Closed Auctions"), QStringLiteral("1:Gamma"),
+                                           QStringLiteral("0:Open Auctions"), QStringLiteral("1:beta")}));
     QCOMPARE(m_fx->pane->selectedFolderKey(), m_fx->folder(s("Open Auctions")));
     QCOMPARE(selected.size(), 1);
     QCOMPARE(selected[0][0].toInt(), m_fx->folder(s("Open Auctions")));

@@ -149,7 +149,7 @@ private slots:
         QStringList order;
         for (rs->moveFirst(); !rs->eof(); rs->moveNext())
             order << rs->value(QStringLiteral("AUC_ItemNumber")).toString();
-        QCOMPARE(order, QStringList({"early", "middle", "late"}));
+        QCOMPARE(order, QStringList({QStringLiteral("early"), QStringLiteral("middle"), QStringLiteral("late")}));
         QCOMPARE(rs->recordCount(), 3);
     }
 
@@ -169,7 +169,8 @@ private slots:
                 QVERIFY_THROWS_EXCEPTION(DbError, rs->value(QStringLiteral("AUC_ItemNumber")));
             }
         }
-        QCOMPARE(visited, QStringList({"0", "1", "2", "3", "4", "5"}));
+        QCOMPARE(visited, QStringList({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                                       QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}));
         QCOMPARE(m_db->openQuery(QStringLiteral("SELECT * FROM Auctions"))->recordCount(), 3);
 
         // A row added ahead of the current one in the walk leaves the current row current.

@@ -156,8 +156,8 @@ private slots:
         QTest::newRow("beyond 64-bit cents") << 1e17 << "$100,000,000,000,000,000.00";
         QTest::newRow("negative huge") << -123456789012345678901.0 << "-$123,456,789,012,345,680,000.00";
         QTest::newRow("largest double") << 1.7976931348623157e308
-                                        << "$179,769,313,486,231,570," + QStringLiteral("000,").repeated(96) +
-                                               QStringLiteral("000.00");
+                                        << QStringLiteral("$179,769,313,486,231,570,") +
+                                               QStringLiteral("000,").repeated(96) + QStringLiteral("000.00");
         QTest::newRow("smallest double") << 5e-324 << "$0.00";
         QTest::newRow("infinity refused") << std::numeric_limits<double>::infinity() << "";
         QTest::newRow("NaN refused") << std::numeric_limits<double>::quiet_NaN() << "";

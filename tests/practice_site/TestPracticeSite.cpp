@@ -66,12 +66,12 @@ void TestPracticeSite::init()
     m_client = std::make_unique<httplib::Client>("127.0.0.1", m_site->port());
     m_client->set_read_timeout(5, 0);
     Auction a;
-    a.item = "100";
-    a.title = "Brass clock";
+    a.item = QStringLiteral("100");
+    a.title = QStringLiteral("Brass clock");
     a.startPrice = 1.0;
     a.end = m_site->now().addSecs(600);
     m_site->addAuction(a);
-    m_site->addUser("snipetester", "secret");
+    m_site->addUser(QStringLiteral("snipetester"), QStringLiteral("secret"));
 }
 
 void TestPracticeSite::cleanup()
@@ -99,11 +99,11 @@ QString TestPracticeSite::bid(const QString &item, double maxBid, const QString 
     const std::string amount = QString::number(maxBid).toStdString();
     const QString review = QString::fromStdString(
         post("MakeBid", "MfcISAPICommand=MakeBid&item=" + item.toStdString() + "&quant=1&maxbid=" + amount));
-    const int at = review.indexOf("name=\"key\" value=\"");
+    const int at = review.indexOf(QStringLiteral("name=\"key\" value=\""));
     if (at < 0)
         return review;
     const int from = at + 18;
-    const QString key = review.mid(from, review.indexOf('"', from) - from);
+    const QString key = review.mid(from, review.indexOf(u'"', from) - from);
     return QString::fromStdString(post("AcceptBid", "MfcISAPICommand=AcceptBid&item=" + item.toStdString() +
                                                         "&maxbid=" + amount + "&quant=1&userid=" + enc(user) +
                                                         "&pass=" + enc(pass) + "&key=" + key.toStdString()));
@@ -133,10 +133,10 @@ void TestPracticeSite::proxyBiddingBetweenTwoBidders()
     QFETCH(QString, phrase);
     QFETCH(QString, highBidder);
     QFETCH(double, price);
-    QCOMPARE(m_site->placeBid("100", "rival", rivalMax), BidResult::HighBidder);
-    const QString reply = bid("100", myMax, "snipetester", "secret");
+    QCOMPARE(m_site->placeBid(QStringLiteral("100"), QStringLiteral("rival"), rivalMax), BidResult::HighBidder);
+    const QString reply = bid(QStringLiteral("100"), myMax, QStringLiteral("snipetester"), QStringLiteral("secret"));
     QVERIFY2(reply.contains(phrase), qPrintable(reply));
-    const auto s = m_site->standing("100");
+    const auto s = m_site->standing(QStringLiteral("100"));
     QCOMPARE(s->highBidder, highBidder);
     QCOMPARE(s->price, price);
     QCOMPARE(s->bidCount, 2);
@@ -151,25 +151,25 @@ void TestPracticeSite::lowerBidsNeverLowerThePrice()
     // Competing bids given with the auction skip the minimum check: a later, lower one must
     // still leave the price at the second-highest maximum plus the increment.
     Auction a;
-    a.item = "300";
-    a.title = "Lot 300";
+    a.item = QStringLiteral("300");
+    a.title = QStringLiteral("Lot 300");
     a.startPrice = 1.0;
     a.end = m_site->now().addSecs(3600);
-    a.bids = {{"ann", 10.0, 1}, {"bob", 8.0, 1}, {"cyd", 5.0, 1}};
+    a.bids = {{QStringLiteral("ann"), 10.0, 1}, {QStringLiteral("bob"), 8.0, 1}, {QStringLiteral("cyd"), 5.0, 1}};
     m_site->addAuction(a);
-    const auto s = m_site->standing("300");
+    const auto s = m_site->standing(QStringLiteral("300"));
     QCOMPARE(s->highBidder, QStringLiteral("ann"));
     QCOMPARE(s->price, 8.5);
 }
 
 void TestPracticeSite::belowMinimumGetsNoKey()
 {
-    m_site->placeBid("100", "rival", 10.0); // price 1.00, next minimum 1.25
+    m_site->placeBid(QStringLiteral("100"), QStringLiteral("rival"), 10.0); // price 1.00, next minimum 1.25
     const std::string reply = post("MakeBid", "MfcISAPICommand=MakeBid&item=100&quant=1&maxbid=1.2");
-    QVERIFY(QString::fromStdString(reply).contains("less than the minimum bid"));
+    QVERIFY(QString::fromStdString(reply).contains(QStringLiteral("less than the minimum bid")));
     QVERIFY(reply.find("name=\"key\"") == std::string::npos);
     QVERIFY(QString::fromStdString(post("MakeBid", "MfcISAPICommand=MakeBid&item=100&quant=1&maxbid=1.25"))
-                .contains("name=\"key\""));
+                .contains(QStringLiteral("name=\"key\"")));
 }
 
 void TestPracticeSite::lateBidRefused()
@@ -177,19 +177,19 @@ void TestPracticeSite::lateBidRefused()
     // A key taken while the auction runs is no good once it has ended.
     const std::string review = post("MakeBid", "MfcISAPICommand=MakeBid&item=100&quant=1&maxbid=30");
     const QString text = QString::fromStdString(review);
-    const int from = text.indexOf("name=\"key\" value=\"") + 18;
+    const int from = text.indexOf(QStringLiteral("name=\"key\" value=\"")) + 18;
     QVERIFY(from > 18);
-    const std::string key = text.mid(from, text.indexOf('"', from) - from).toStdString();
+    const std::string key = text.mid(from, text.indexOf(u'"', from) - from).toStdString();
     m_site->setClockOffsetMs(m_site->clockOffsetMs() + 601 * 1000);
 
     const QString late = QString::fromStdString(post(
         "AcceptBid", "MfcISAPICommand=AcceptBid&item=100&maxbid=30&quant=1&userid=snipetester&pass=secret&key=" + key));
-    QVERIFY2(late.contains("Bidding has ended"), qPrintable(late));
-    QVERIFY(!late.contains("confirmed", Qt::CaseInsensitive));
-    QCOMPARE(m_site->standing("100")->bidCount, 0);
+    QVERIFY2(late.contains(QStringLiteral("Bidding has ended")), qPrintable(late));
+    QVERIFY(!late.contains(QStringLiteral("confirmed"), Qt::CaseInsensitive));
+    QCOMPARE(m_site->standing(QStringLiteral("100"))->bidCount, 0);
     QVERIFY(QString::fromStdString(post("MakeBid", "MfcISAPICommand=MakeBid&item=100&quant=1&maxbid=30"))
-                .contains("Bidding has ended"));
-    QVERIFY(get("ViewItem&item=100").contains("Auction has ended."));
+                .contains(QStringLiteral("Bidding has ended")));
+    QVERIFY(get("ViewItem&item=100").contains(QStringLiteral("Auction has ended.")));
 }
 
 void TestPracticeSite::credentialsDecodedAndChecked_data()
@@ -211,14 +211,14 @@ void TestPracticeSite::credentialsDecodedAndChecked()
     QFETCH(QString, stored);
     QFETCH(QString, sent);
     QFETCH(bool, accepted);
-    m_site->addUser("snipetester", stored);
-    const QString reply = bid("100", 5.0, "snipetester", sent);
-    QCOMPARE(reply.contains("bid is confirmed!"), accepted);
+    m_site->addUser(QStringLiteral("snipetester"), stored);
+    const QString reply = bid(QStringLiteral("100"), 5.0, QStringLiteral("snipetester"), sent);
+    QCOMPARE(reply.contains(QStringLiteral("bid is confirmed!")), accepted);
     if (!accepted)
-        QVERIFY(reply.contains("password or bid key is not valid"));
+        QVERIFY(reply.contains(QStringLiteral("password or bid key is not valid")));
     const QString signIn = QString::fromStdString(
         post("SignInWelcome", "MfcISAPICommand=SignInWelcome&userid=snipetester&pass=" + enc(sent)));
-    QCOMPARE(signIn.contains("You are signed in"), accepted);
+    QCOMPARE(signIn.contains(QStringLiteral("You are signed in")), accepted);
 }
 
 void TestPracticeSite::timePageZoneWord_data()
@@ -240,8 +240,8 @@ void TestPracticeSite::timePageZoneWord()
     const QString page = get("TimeShow");
     QVERIFY2(page.contains(text), qPrintable(page));
     const bool summer = siteTime.date().month() == 6;
-    QCOMPARE(page.contains("PDT"), summer);
-    QCOMPARE(page.contains("PST"), !summer);
+    QCOMPARE(page.contains(QStringLiteral("PDT")), summer);
+    QCOMPARE(page.contains(QStringLiteral("PST")), !summer);
 }
 
 void TestPracticeSite::unknownItem()
@@ -249,8 +249,8 @@ void TestPracticeSite::unknownItem()
     int status = 0;
     const QString page = get("ViewItem&item=999", &status);
     QCOMPARE(status, 200);
-    QVERIFY(page.contains("(999) is invalid"));
-    QVERIFY(!page.contains("MakeBid"));
+    QVERIFY(page.contains(QStringLiteral("(999) is invalid")));
+    QVERIFY(!page.contains(QStringLiteral("MakeBid")));
 }
 
 void TestPracticeSite::faults_data()
@@ -284,7 +284,7 @@ void TestPracticeSite::faults()
     case FaultKind::Delay:
         QVERIFY(res && res->status == 200);
         QVERIFY(took >= 400);
-        QVERIFY(QString::fromStdString(res->body).contains("believed to be..."));
+        QVERIFY(QString::fromStdString(res->body).contains(QStringLiteral("believed to be...")));
         break;
     case FaultKind::Drop:
         QVERIFY(!res);
@@ -299,8 +299,9 @@ void TestPracticeSite::faults()
     case FaultKind::Garbage:
     case FaultKind::NoTime:
         QVERIFY(res && res->status == 200);
-        QVERIFY(!QString::fromStdString(res->body).contains("be..."));
-        QCOMPARE(QString::fromStdString(res->body).contains("Official time"), FaultKind(kind) == FaultKind::NoTime);
+        QVERIFY(!QString::fromStdString(res->body).contains(QStringLiteral("be...")));
+        QCOMPARE(QString::fromStdString(res->body).contains(QStringLiteral("Official time")),
+                 FaultKind(kind) == FaultKind::NoTime);
         break;
     case FaultKind::CutShort:
         QVERIFY(!res); // fewer bytes than announced: the reader sees a broken reply
@@ -309,7 +310,7 @@ void TestPracticeSite::faults()
         // Four pieces of at most 64 KB with a pause between each: a page that is slow, never idle long.
         QVERIFY(res && res->status == 200);
         QCOMPARE(res->body.size(), size_t(200000));
-        QVERIFY(QString::fromStdString(res->body).contains("believed to be..."));
+        QVERIFY(QString::fromStdString(res->body).contains(QStringLiteral("believed to be...")));
         QVERIFY(took >= 3 * 400);
         break;
     case FaultKind::Empty:
@@ -325,7 +326,7 @@ void TestPracticeSite::faults()
     case FaultKind::LargeHeader: {
         // The whole page, behind padding fields of the given size that add up to bytes.
         QVERIFY(res && res->status == 200);
-        QVERIFY(QString::fromStdString(res->body).contains("believed to be..."));
+        QVERIFY(QString::fromStdString(res->body).contains(QStringLiteral("believed to be...")));
         size_t padding = 0, fields = 0;
         for (const auto &[name, value] : res->headers) {
             if (name.rfind("X-Padding-", 0) != 0)
@@ -359,7 +360,7 @@ void TestPracticeSite::faultTargetsAndCount()
     m_site->setFault(QStringLiteral("%1?ViewItem").arg(QLatin1String(kDll)), Fault{FaultKind::Garbage, 0, -1});
     get("ViewItem&item=100", &status);
     QCOMPARE(status, 500);
-    QVERIFY(!get("ViewItem&item=101", &status).contains("500"));
+    QVERIFY(!get("ViewItem&item=101", &status).contains(QStringLiteral("500")));
     QCOMPARE(status, 200);
     m_site->clearFaults();
 
@@ -476,7 +477,7 @@ void TestPracticeSite::latencyLinkHoldsBothWays()
     auto res = client.Get((std::string(kDll) + "?TimeShow").c_str());
     qint64 back = QDateTime::currentMSecsSinceEpoch();
     QVERIFY(res && res->status == 200);
-    QVERIFY(QString::fromStdString(res->body).contains("believed to be..."));
+    QVERIFY(QString::fromStdString(res->body).contains(QStringLiteral("believed to be...")));
     RecordedRequest r = m_site->requests().back();
     QVERIFY2(r.arrivalMs - sent >= 3 * kOneWay - 5, qPrintable(QString::number(r.arrivalMs - sent)));
     QVERIFY2(back - r.processedMs >= kOneWay - 5, qPrintable(QString::number(back - r.processedMs)));

@@ -57,35 +57,45 @@ void TestSitePages::itemPageMatchesFixture()
     Auction a;
     a.startPrice = 1.0;
     a.description = QStringLiteral("A fine piece in working order. Shipping at the buyer's cost.");
-    if (file == "item_active.html") {
-        a.item = "3001000001", a.title = "Brass ship's clock, working", a.end = pacific(2026, 12, 14, 18, 4, 37);
-        a.seller = "clockworks", a.sellerRating = 42, a.bids = ladder(7, 12.0, "tickfan");
-    } else if (file == "item_private.html") {
-        a.item = "3001000002", a.title = "Sealed letter collection, 1920s", a.end = pacific(2026, 12, 16, 9, 30, 0);
-        a.seller = "papertrail", a.sellerRating = 118, a.bids = ladder(3, 39.0, "quietone"), a.isPrivate = true;
-        a.location = "Portland, Oregon", a.country = "USA/Portland";
-        a.description = "This is a private auction: bidders' identities are not shown.";
-    } else if (file == "item_dutch.html") {
-        a.item = "3001000003", a.title = "Glass marbles, bag of 50 (10 bags)", a.end = pacific(2026, 12, 17, 12, 0, 0);
-        a.seller = "marblemania", a.sellerRating = 7, a.bids = ladder(4, 3.0, "marbler"), a.quantity = 10;
-        a.location = "Hamilton, Ontario", a.country = "Canada";
-        a.description = "Multiple item auction: 10 bags offered, the lowest successful bid wins for every winner.";
-    } else if (file == "item_ended_won.html") {
-        a.item = "3001000004", a.title = "Tin toy robot, boxed", a.end = pacific(2026, 12, 8, 20, 15, 0);
-        a.seller = "robotroom", a.sellerRating = 260, a.bids = ladder(18, 86.0, "snipetester");
-        a.location = "Austin, Texas", a.country = "USA/Austin";
+    if (file == QStringLiteral("item_active.html")) {
+        a.item = QStringLiteral("3001000001"), a.title = QStringLiteral("Brass ship's clock, working"),
+        a.end = pacific(2026, 12, 14, 18, 4, 37);
+        a.seller = QStringLiteral("clockworks"), a.sellerRating = 42,
+        a.bids = ladder(7, 12.0, QStringLiteral("tickfan"));
+    } else if (file == QStringLiteral("item_private.html")) {
+        a.item = QStringLiteral("3001000002"), a.title = QStringLiteral("Sealed letter collection, 1920s"),
+        a.end = pacific(2026, 12, 16, 9, 30, 0);
+        a.seller = QStringLiteral("papertrail"), a.sellerRating = 118,
+        a.bids = ladder(3, 39.0, QStringLiteral("quietone")), a.isPrivate = true;
+        a.location = QStringLiteral("Portland, Oregon"), a.country = QStringLiteral("USA/Portland");
+        a.description = QStringLiteral("This is a private auction: bidders' identities are not shown.");
+    } else if (file == QStringLiteral("item_dutch.html")) {
+        a.item = QStringLiteral("3001000003"), a.title = QStringLiteral("Glass marbles, bag of 50 (10 bags)"),
+        a.end = pacific(2026, 12, 17, 12, 0, 0);
+        a.seller = QStringLiteral("marblemania"), a.sellerRating = 7,
+        a.bids = ladder(4, 3.0, QStringLiteral("marbler")), a.quantity = 10;
+        a.location = QStringLiteral("Hamilton, Ontario"), a.country = QStringLiteral("Canada");
+        a.description =
+            QStringLiteral("Multiple item auction: 10 bags offered, the lowest successful bid wins for every winner.");
+    } else if (file == QStringLiteral("item_ended_won.html")) {
+        a.item = QStringLiteral("3001000004"), a.title = QStringLiteral("Tin toy robot, boxed"),
+        a.end = pacific(2026, 12, 8, 20, 15, 0);
+        a.seller = QStringLiteral("robotroom"), a.sellerRating = 260,
+        a.bids = ladder(18, 86.0, QStringLiteral("snipetester"));
+        a.location = QStringLiteral("Austin, Texas"), a.country = QStringLiteral("USA/Austin");
     } else {
-        a.item = "3001000005", a.title = QStringLiteral("Fountain pen, gold nib \u2013 14ct");
-        a.end = pacific(2026, 6, 27, 7, 45, 10), a.seller = "inkwell", a.sellerRating = 55;
-        a.bids = ladder(9, 54.0, "penpal77"), a.location = "Leeds", a.country = "United Kingdom";
+        a.item = QStringLiteral("3001000005"), a.title = QStringLiteral("Fountain pen, gold nib \u2013 14ct");
+        a.end = pacific(2026, 6, 27, 7, 45, 10), a.seller = QStringLiteral("inkwell"), a.sellerRating = 55;
+        a.bids = ladder(9, 54.0, QStringLiteral("penpal77")), a.location = QStringLiteral("Leeds"),
+        a.country = QStringLiteral("United Kingdom");
     }
 
     QFile fixture(QStringLiteral(ZANDRIFT_TEST_DATA "/site/") + file);
     QVERIFY(fixture.open(QIODevice::ReadOnly));
     const QByteArray expected = fixture.readAll();
     const QDateTime now = a.end.addSecs(-secsBeforeEnd);
-    const QByteArray page =
-        SitePages::toWire(SitePages("http://127.0.0.1:8088").item(a, SiteModel::standing(a), now, highRating));
+    const QByteArray page = SitePages::toWire(
+        SitePages(QStringLiteral("http://127.0.0.1:8088")).item(a, SiteModel::standing(a), now, highRating));
     if (page != expected) {
         const QList<QByteArray> got = page.split('\n'), want = expected.split('\n');
         for (int i = 0; i < std::min(got.size(), want.size()); ++i)

@@ -48,7 +48,8 @@ constexpr qint32 kLateBidSecs = 25;
 constexpr int kHoldMs = 3000;
 constexpr double kMaxBid = 20.0;
 const QString kSiteUser = QStringLiteral("snipetester");
-const QStringList kTables = {"Application", "Users", "Folders", "Shortcuts", "Auctions", "Logs"};
+const QStringList kTables = {QStringLiteral("Application"), QStringLiteral("Users"),    QStringLiteral("Folders"),
+                             QStringLiteral("Shortcuts"),   QStringLiteral("Auctions"), QStringLiteral("Logs")};
 
 enum class KillPoint
 {

@@ -107,14 +107,18 @@ private slots:
         for (bool move : {false, true}) {
             const char *op = move ? "move" : "delete";
             QTest::addRow("%s: own auctions", op)
-                << move << QStringList{"a1", "a3"} << QString() << 2 << QStringList{"a1", "a3"};
+                << move << QStringList{QStringLiteral("a1"), QStringLiteral("a3")} << QString() << 2
+                << QStringList{QStringLiteral("a1"), QStringLiteral("a3")};
             QTest::addRow("%s: another user's stays", op)
-                << move << QStringList{"a2", "b1"} << QString() << 1 << QStringList{"a2"};
+                << move << QStringList{QStringLiteral("a2"), QStringLiteral("b1")} << QString() << 1
+                << QStringList{QStringLiteral("a2")};
             QTest::addRow("%s: a key no longer there", op)
-                << move << QStringList{"gone", "a2"} << QString() << 1 << QStringList{"a2"};
+                << move << QStringList{QStringLiteral("gone"), QStringLiteral("a2")} << QString() << 1
+                << QStringList{QStringLiteral("a2")};
             QTest::addRow("%s: nothing", op) << move << none << QString() << 0 << none;
             QTest::addRow("%s: the last write fails", op)
-                << move << QStringList{"a1", "a2", "a3"} << QStringLiteral("a3") << -1 << none;
+                << move << QStringList{QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3")}
+                << QStringLiteral("a3") << -1 << none;
         }
     }
     void deleteAndMove()
@@ -211,16 +215,23 @@ private slots:
         QTest::addColumn<bool>("descending");
         QTest::addColumn<QStringList>("titles");
         QTest::newRow("title") << QStringLiteral("Auctions (3 Items)") << false
-                               << QStringList{"apple", "Banana", "cherry"};
+                               << QStringList{QStringLiteral("apple"), QStringLiteral("Banana"),
+                                              QStringLiteral("cherry")};
         QTest::newRow("title, descending")
-            << QStringLiteral("Auctions") << true << QStringList{"cherry", "Banana", "apple"};
+            << QStringLiteral("Auctions") << true
+            << QStringList{QStringLiteral("cherry"), QStringLiteral("Banana"), QStringLiteral("apple")};
         QTest::newRow("seller without regard to case")
-            << QStringLiteral("Seller") << false << QStringList{"Banana", "cherry", "apple"};
+            << QStringLiteral("Seller") << false
+            << QStringList{QStringLiteral("Banana"), QStringLiteral("cherry"), QStringLiteral("apple")};
         QTest::newRow("a number column") << QStringLiteral("Current Bid") << false
-                                         << QStringList{"cherry", "apple", "Banana"};
+                                         << QStringList{QStringLiteral("cherry"), QStringLiteral("apple"),
+                                                        QStringLiteral("Banana")};
         QTest::newRow("an unknown caption sorts by title")
-            << QStringLiteral("Whatever; DROP TABLE Auctions") << true << QStringList{"cherry", "Banana", "apple"};
-        QTest::newRow("no caption sorts by title") << QString() << false << QStringList{"apple", "Banana", "cherry"};
+            << QStringLiteral("Whatever; DROP TABLE Auctions") << true
+            << QStringList{QStringLiteral("cherry"), QStringLiteral("Banana"), QStringLiteral("apple")};
+        QTest::newRow("no caption sorts by title")
+            << QString() << false
+            << QStringList{QStringLiteral("apple"), QStringLiteral("Banana"), QStringLiteral("cherry")};
     }
     void folderRows()
     {

@@ -131,9 +131,10 @@ private slots:
         addShortcutRow(kAnn, kind == Kind::Folder ? key : 0, kind == Kind::Auction ? key : 0, QStringLiteral("case"));
         addShortcutRow(kBob, 42, 0, QStringLiteral("Bob's dead one"));
         QCOMPARE(shortcut_store::pruneShortcuts(*gDB, kAnn), exists ? 0 : 1);
-        const QStringList kept = exists ? QStringList{"points at nothing", "case"} : QStringList{"points at nothing"};
+        const QStringList kept = exists ? QStringList{QStringLiteral("points at nothing"), QStringLiteral("case")}
+                                        : QStringList{QStringLiteral("points at nothing")};
         QCOMPARE(shortcutTexts(kAnn), kept);
-        QCOMPARE(shortcutTexts(kBob), QStringList{"Bob's dead one"});
+        QCOMPARE(shortcutTexts(kBob), QStringList{QStringLiteral("Bob's dead one")});
     }
 
     void deleteFolderTree_data()
@@ -143,11 +144,11 @@ private slots:
         QTest::addColumn<QList<qint32>>("folders");
         QTest::addColumn<QList<qint32>>("auctions");
         QTest::addColumn<QStringList>("shortcutsLeft");
-        const QStringList all{"Open", "A1", "x11", "B"};
+        const QStringList all{QStringLiteral("Open"), QStringLiteral("A1"), QStringLiteral("x11"), QStringLiteral("B")};
         QTest::newRow("a branch") << 3 << QString() << QList<qint32>{3, 4, 5} << QList<qint32>{10, 11}
-                                  << QStringList{"Open", "B"};
+                                  << QStringList{QStringLiteral("Open"), QStringLiteral("B")};
         QTest::newRow("a leaf") << 6 << QString() << QList<qint32>{6} << QList<qint32>{12}
-                                << QStringList{"Open", "A1", "x11"};
+                                << QStringList{QStringLiteral("Open"), QStringLiteral("A1"), QStringLiteral("x11")};
         QTest::newRow("parents that loop") << 9 << QString() << QList<qint32>{9, 10} << QList<qint32>{} << all;
         QTest::newRow("another user's folder") << 7 << QString() << QList<qint32>{} << QList<qint32>{} << all;
         QTest::newRow("a write fails midway")
@@ -234,7 +235,7 @@ private slots:
         QStringList names;
         for (const folder_store::Folder &f : folder_store::children(*gDB, kAnn, 1))
             names << f.name;
-        QCOMPARE(names, (QStringList{"A", "B", "b"}));
+        QCOMPARE(names, (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("b")}));
         const qint32 added = folder_store::addFolder(*gDB, kAnn, 1, QStringLiteral("a"));
         QCOMPARE(folder_store::children(*gDB, kAnn, 1).at(1).key, added);
         QVERIFY(folder_store::children(*gDB, kBob, 1).isEmpty());
@@ -257,7 +258,7 @@ private slots:
             targets << s.target;
         }
         // A folder shows its present name, one gone since the text it had.
-        QCOMPARE(texts, (QStringList{"B", "the x11 title", "Gone"}));
+        QCOMPARE(texts, (QStringList{QStringLiteral("B"), QStringLiteral("the x11 title"), QStringLiteral("Gone")}));
         QCOMPARE(targets, (QList<Target>{{Kind::Folder, 6}, {Kind::Auction, 11}, {Kind::Folder, 42}}));
 
         gDB->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Shortcuts WHEN NEW.SHT_Text = 'boom' "
@@ -268,7 +269,7 @@ private slots:
                                                                   {{{Kind::Folder, 1}, QStringLiteral("Open")},
                                                                    {{Kind::Folder, 3}, QStringLiteral("boom")}}));
         QCOMPARE(shortcutTexts(kAnn), before);
-        QCOMPARE(shortcutTexts(kBob), QStringList{"Bob"});
+        QCOMPARE(shortcutTexts(kBob), QStringList{QStringLiteral("Bob")});
     }
 };
 

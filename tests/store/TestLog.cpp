@@ -104,20 +104,27 @@ private slots:
         QTest::addColumn<bool>("generalPurge");
         QTest::addColumn<QStringList>("auctionsLeft");
         QTest::addColumn<QStringList>("logsLeft");
-        const QStringList allAuctions = {"ann-31", "ann-29", "bob-90"};
-        const QStringList allLogs = {"ann auction 31", "ann auction 29", "bob auction 90",
-                                     "ann general 31", "bob general 8",  "bob general 6"};
-        QTest::newRow("both on") << true << true << true << QStringList({"ann-29", "bob-90"})
-                                 << QStringList({"ann auction 29", "bob auction 90", "bob general 6"});
-        QTest::newRow("user only") << true << true << false << QStringList({"ann-29", "bob-90"})
-                                   << QStringList({"ann auction 29", "bob auction 90", "ann general 31",
-                                                   "bob general 8", "bob general 6"});
+        const QStringList allAuctions = {QStringLiteral("ann-31"), QStringLiteral("ann-29"), QStringLiteral("bob-90")};
+        const QStringList allLogs = {QStringLiteral("ann auction 31"), QStringLiteral("ann auction 29"),
+                                     QStringLiteral("bob auction 90"), QStringLiteral("ann general 31"),
+                                     QStringLiteral("bob general 8"),  QStringLiteral("bob general 6")};
+        QTest::newRow("both on") << true << true << true
+                                 << QStringList({QStringLiteral("ann-29"), QStringLiteral("bob-90")})
+                                 << QStringList({QStringLiteral("ann auction 29"), QStringLiteral("bob auction 90"),
+                                                 QStringLiteral("bob general 6")});
+        QTest::newRow("user only") << true << true << false
+                                   << QStringList({QStringLiteral("ann-29"), QStringLiteral("bob-90")})
+                                   << QStringList({QStringLiteral("ann auction 29"), QStringLiteral("bob auction 90"),
+                                                   QStringLiteral("ann general 31"), QStringLiteral("bob general 8"),
+                                                   QStringLiteral("bob general 6")});
         QTest::newRow("general only") << true << false << true << allAuctions
                                       << QStringList(
-                                             {"ann auction 31", "ann auction 29", "bob auction 90", "bob general 6"});
+                                             {QStringLiteral("ann auction 31"), QStringLiteral("ann auction 29"),
+                                              QStringLiteral("bob auction 90"), QStringLiteral("bob general 6")});
         QTest::newRow("nobody signed in")
             << false << true << true << allAuctions
-            << QStringList({"ann auction 31", "ann auction 29", "bob auction 90", "bob general 6"});
+            << QStringList({QStringLiteral("ann auction 31"), QStringLiteral("ann auction 29"),
+                            QStringLiteral("bob auction 90"), QStringLiteral("bob general 6")});
         QTest::newRow("all off") << true << false << false << allAuctions << allLogs;
     }
     void purgeByAge()
@@ -196,7 +203,7 @@ private slots:
         addLog(0, 1, QStringLiteral("general now"), 0);
         PurgeOldRecords(*gDB, &user, settings);
         QCOMPARE(gDB->openQuery(QStringLiteral("SELECT * FROM Auctions"))->recordCount(), kept ? 1 : 0);
-        QCOMPARE(messages(), QStringList({"general now"}));
+        QCOMPARE(messages(), QStringList({QStringLiteral("general now")}));
     }
 
     // Run again in New York (see CMakeLists): 30 days before 7 April 02:30 is 02:30 on the day
@@ -218,7 +225,7 @@ private slots:
         auto rs = gDB->openQuery(QStringLiteral("SELECT AUC_ItemNumber FROM Auctions ORDER BY AUC_Primary"));
         for (rs->moveFirst(); !rs->eof(); rs->moveNext())
             left << rs->value(QStringLiteral("AUC_ItemNumber")).toString();
-        QCOMPARE(left, QStringList({"02:50", "03:10"}));
+        QCOMPARE(left, QStringList({QStringLiteral("02:50"), QStringLiteral("03:10")}));
     }
 
     void theProgramsPurgeGoesOnASliceAtATime()
@@ -242,7 +249,7 @@ private slots:
         PurgeOldRecords();
         QVERIFY2(count() > 2 && count() < 25002, qPrintable(QString::number(count())));
         QTRY_COMPARE(count(), 2);
-        QCOMPARE(messages(), QStringList({"today", "an auction's, old"}));
+        QCOMPARE(messages(), QStringList({QStringLiteral("today"), QStringLiteral("an auction's, old")}));
         gSettings.reset();
     }
 
@@ -268,22 +275,24 @@ private slots:
         QTest::addColumn<QString>("before");
         QTest::addColumn<int>("limit");
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("general, every row") << false << 0 << 0 << ""
-                                            << "" << 100 << QStringList{"g3", "g2", "g1"};
-        QTest::newRow("general, a page") << false << 0 << 0 << ""
-                                         << "" << 2 << QStringList{"g3", "g2"};
-        QTest::newRow("general, the next page") << false << 0 << 0 << ""
-                                                << "g2" << 2 << QStringList{"g1"};
-        QTest::newRow("general, newer ones") << false << 0 << 0 << "g1"
-                                             << "" << 100 << QStringList{"g3", "g2"};
-        QTest::newRow("an auction of a user") << false << 5 << 1 << ""
-                                              << "" << 100 << QStringList{"a3", "a2", "a1"};
-        QTest::newRow("an auction of another user") << false << 5 << 2 << ""
-                                                    << "" << 100 << QStringList{"b1"};
-        QTest::newRow("in order") << true << 5 << 1 << ""
-                                  << "" << 100 << QStringList{"a1", "a2", "a3"};
-        QTest::newRow("in order, the next slice") << true << 5 << 1 << "a1"
-                                                  << "" << 1 << QStringList{"a2"};
+        QTest::newRow("general, every row")
+            << false << 0 << 0 << QStringLiteral("") << QStringLiteral("") << 100
+            << QStringList{QStringLiteral("g3"), QStringLiteral("g2"), QStringLiteral("g1")};
+        QTest::newRow("general, a page") << false << 0 << 0 << QStringLiteral("") << QStringLiteral("") << 2
+                                         << QStringList{QStringLiteral("g3"), QStringLiteral("g2")};
+        QTest::newRow("general, the next page")
+            << false << 0 << 0 << QStringLiteral("") << QStringLiteral("g2") << 2 << QStringList{QStringLiteral("g1")};
+        QTest::newRow("general, newer ones") << false << 0 << 0 << QStringLiteral("g1") << QStringLiteral("") << 100
+                                             << QStringList{QStringLiteral("g3"), QStringLiteral("g2")};
+        QTest::newRow("an auction of a user")
+            << false << 5 << 1 << QStringLiteral("") << QStringLiteral("") << 100
+            << QStringList{QStringLiteral("a3"), QStringLiteral("a2"), QStringLiteral("a1")};
+        QTest::newRow("an auction of another user")
+            << false << 5 << 2 << QStringLiteral("") << QStringLiteral("") << 100 << QStringList{QStringLiteral("b1")};
+        QTest::newRow("in order") << true << 5 << 1 << QStringLiteral("") << QStringLiteral("") << 100
+                                  << QStringList{QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3")};
+        QTest::newRow("in order, the next slice")
+            << true << 5 << 1 << QStringLiteral("a1") << QStringLiteral("") << 1 << QStringList{QStringLiteral("a2")};
     }
     void pagesOfRows()
     {

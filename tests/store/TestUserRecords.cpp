@@ -103,7 +103,7 @@ private slots:
         addUser(QStringLiteral("ann"));
         QStringList names = user_store::userNames(*gDB);
         names.sort();
-        QCOMPARE(names, (QStringList{"Zed", "ann"}));
+        QCOMPARE(names, (QStringList{QStringLiteral("Zed"), QStringLiteral("ann")}));
     }
 
     // A new user comes with the fixed folders and their shortcuts; every refusal and failure

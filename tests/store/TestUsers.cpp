@@ -9,10 +9,14 @@
 #include <QtTest>
 
 namespace {
-const QStringList kDefaultView = {"Auctions",   "Item #",     "Current Bid", "# of Bids", "Qty for Sale",
-                                  "My Max Bid", "My Bid Qty", "Time Ends",   "Time Left"};
-const QStringList kDefaultHidden = {"High Bidder", "Seller",   "Location",      "Country/Region",
-                                    "Paid",        "Received", "Left Feedback", "Comments"};
+const QStringList kDefaultView = {
+    QStringLiteral("Auctions"),   QStringLiteral("Item #"),       QStringLiteral("Current Bid"),
+    QStringLiteral("# of Bids"),  QStringLiteral("Qty for Sale"), QStringLiteral("My Max Bid"),
+    QStringLiteral("My Bid Qty"), QStringLiteral("Time Ends"),    QStringLiteral("Time Left")};
+const QStringList kDefaultHidden = {QStringLiteral("High Bidder"),   QStringLiteral("Seller"),
+                                    QStringLiteral("Location"),      QStringLiteral("Country/Region"),
+                                    QStringLiteral("Paid"),          QStringLiteral("Received"),
+                                    QStringLiteral("Left Feedback"), QStringLiteral("Comments")};
 
 qint64 addUser(const QString &name, int autoLogOn = 0, const QVariant &password = QVariant())
 {
@@ -89,7 +93,8 @@ private slots:
         QCOMPARE(u->DeleteAuctionDays, qint16(12));
         AucColumns cols = u->Columns;
         cols.CreateViewNonViewColumns();
-        QCOMPARE(cols.ViewColumns, QStringList({"Auctions", "Seller", "Country/Region"}));
+        QCOMPARE(cols.ViewColumns,
+                 QStringList({QStringLiteral("Auctions"), QStringLiteral("Seller"), QStringLiteral("Country/Region")}));
     }
 
     // A count that would put the purge into running auctions is taken as the default; one above
@@ -185,19 +190,24 @@ private slots:
         gap[1] = 5;  // Item #
         gap[11] = 1; // Seller
         QTest::newRow("gap in positions")
-            << gap << QStringList({"Auctions", "Seller", "Item #"})
-            << QStringList({"Current Bid", "My Bid Qty", "My Max Bid", "# of Bids", "Qty for Sale", "Time Ends",
-                            "Time Left", "High Bidder", "Location", "Country/Region", "Paid", "Received",
-                            "Left Feedback", "Comments"});
+            << gap << QStringList({QStringLiteral("Auctions"), QStringLiteral("Seller"), QStringLiteral("Item #")})
+            << QStringList({QStringLiteral("Current Bid"), QStringLiteral("My Bid Qty"), QStringLiteral("My Max Bid"),
+                            QStringLiteral("# of Bids"), QStringLiteral("Qty for Sale"), QStringLiteral("Time Ends"),
+                            QStringLiteral("Time Left"), QStringLiteral("High Bidder"), QStringLiteral("Location"),
+                            QStringLiteral("Country/Region"), QStringLiteral("Paid"), QStringLiteral("Received"),
+                            QStringLiteral("Left Feedback"), QStringLiteral("Comments")});
         QList<int> odd(17, -1);
         odd[0] = 17; // beyond the last position
         odd[1] = -2; // below hidden
         odd[2] = 0;
         odd[10] = 0; // Country/Region shares position 0 with Current Bid
         QTest::newRow("out of range and shared")
-            << odd << QStringList({"Country/Region", "Current Bid"})
-            << QStringList({"My Bid Qty", "My Max Bid", "# of Bids", "Qty for Sale", "Time Ends", "Time Left",
-                            "High Bidder", "Seller", "Location", "Paid", "Received", "Left Feedback", "Comments"});
+            << odd << QStringList({QStringLiteral("Country/Region"), QStringLiteral("Current Bid")})
+            << QStringList({QStringLiteral("My Bid Qty"), QStringLiteral("My Max Bid"), QStringLiteral("# of Bids"),
+                            QStringLiteral("Qty for Sale"), QStringLiteral("Time Ends"), QStringLiteral("Time Left"),
+                            QStringLiteral("High Bidder"), QStringLiteral("Seller"), QStringLiteral("Location"),
+                            QStringLiteral("Paid"), QStringLiteral("Received"), QStringLiteral("Left Feedback"),
+                            QStringLiteral("Comments")});
     }
     void columnLists()
     {

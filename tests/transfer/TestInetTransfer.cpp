@@ -143,7 +143,7 @@ void TestInetTransfer::init()
     m_site = std::make_unique<PracticeSite>();
     QVERIFY(m_site->start());
     Auction a;
-    a.item = "3001000001";
+    a.item = QStringLiteral("3001000001");
     a.title = QStringLiteral("Fountain pen \u2013 gold nib");
     a.end = m_site->now().addSecs(3600);
     m_site->addAuction(a);
@@ -158,19 +158,20 @@ void TestInetTransfer::getAndPostArriveExactly()
 {
     InetTransfer t;
     QSignalSpy spy(&t, &InetTransfer::StateChanged);
-    QVERIFY(t.Execute(m_site->commandUrl("ViewItem&item=3001000001"), "Get"));
+    QVERIFY(t.Execute(m_site->commandUrl(QStringLiteral("ViewItem&item=3001000001")), QStringLiteral("Get")));
     QTRY_VERIFY(finished(spy));
     const QList<int> seen = states(spy);
     QCOMPARE(seen.first(), int(InetTransfer::icRequesting));
     QVERIFY(seen.contains(InetTransfer::icReceivingResponse));
     QCOMPARE(seen.mid(seen.size() - 2),
              (QList<int>{InetTransfer::icResponseReceived, InetTransfer::icResponseCompleted}));
-    QVERIFY(readAll(t).contains("Item #3001000001"));
+    QVERIFY(readAll(t).contains(QStringLiteral("Item #3001000001")));
 
     // A post body goes as given: the site sees exactly these bytes, form-encoded.
-    const QString body = "MfcISAPICommand=AcceptBid&item=3001000001&maxbid=12.5&quant=1&userid=ann&pass=a%26b+c&key=K1";
+    const QString body =
+        QStringLiteral("MfcISAPICommand=AcceptBid&item=3001000001&maxbid=12.5&quant=1&userid=ann&pass=a%26b+c&key=K1");
     spy.clear();
-    QVERIFY(t.Execute(m_site->commandUrl("AcceptBid"), "POST", body));
+    QVERIFY(t.Execute(m_site->commandUrl(QStringLiteral("AcceptBid")), QStringLiteral("POST"), body));
     QTRY_VERIFY(finished(spy));
     QCOMPARE(states(spy).last(), int(InetTransfer::icResponseCompleted));
     const auto log = m_site->requests();
@@ -188,17 +189,18 @@ void TestInetTransfer::replyOfExactly1024Characters()
     // The unknown-item page repeats the asked number once: pad it to make the page 1,024 long.
     InetTransfer t;
     QSignalSpy spy(&t, &InetTransfer::StateChanged);
-    QVERIFY(t.Execute(m_site->commandUrl("ViewItem&item=x"), "Get"));
+    QVERIFY(t.Execute(m_site->commandUrl(QStringLiteral("ViewItem&item=x")), QStringLiteral("Get")));
     QTRY_VERIFY(finished(spy));
     const int base = readAll(t).size() - 1;
     QVERIFY(base < 1024);
 
     spy.clear();
-    QVERIFY(t.Execute(m_site->commandUrl("ViewItem&item=" + QString(1024 - base, 'x')), "Get"));
+    QVERIFY(t.Execute(m_site->commandUrl(QStringLiteral("ViewItem&item=") + QString(1024 - base, u'x')),
+                      QStringLiteral("Get")));
     QTRY_VERIFY(finished(spy));
     const QString first = t.GetChunk(1024);
     QCOMPARE(first.size(), 1024);
-    QVERIFY(first.endsWith("</html>\n"));
+    QVERIFY(first.endsWith(QStringLiteral("</html>\n")));
     QCOMPARE(t.GetChunk(1024), QString());
 }
 
@@ -206,7 +208,7 @@ void TestInetTransfer::decodesByDeclaredCharset()
 {
     InetTransfer t;
     QSignalSpy spy(&t, &InetTransfer::StateChanged);
-    QVERIFY(t.Execute(m_site->commandUrl("ViewItem&item=3001000001"), "Get"));
+    QVERIFY(t.Execute(m_site->commandUrl(QStringLiteral("ViewItem&item=3001000001")), QStringLiteral("Get")));
     QTRY_VERIFY(finished(spy));
     QVERIFY(readAll(t).contains(QStringLiteral("<b>Fountain pen \u2013 gold nib</b>"))); // byte 0x96 on the wire
 }
@@ -220,7 +222,8 @@ void TestInetTransfer::refusedConnectionIsAnError()
 
     InetTransfer t;
     QSignalSpy spy(&t, &InetTransfer::StateChanged);
-    QVERIFY(t.Execute(QStringLiteral("http://127.0.0.1:%1/aw-cgi/eBayISAPI.dll?TimeShow").arg(port), "Get"));
+    QVERIFY(t.Execute(QStringLiteral("http://127.0.0.1:%1/aw-cgi/eBayISAPI.dll?TimeShow").arg(port),
+                      QStringLiteral("Get")));
     QTRY_VERIFY(finished(spy));
     QCOMPARE(states(spy).last(), int(InetTransfer::icError));
     QVERIFY(!states(spy).contains(InetTransfer::icResponseCompleted));
@@ -231,10 +234,10 @@ void TestInetTransfer::refusedConnectionIsAnError()
 
 void TestInetTransfer::droppedConnectionIsAnError()
 {
-    m_site->setFault(kDll + "?TimeShow", Fault{FaultKind::Drop, 0, -1});
+    m_site->setFault(kDll + QStringLiteral("?TimeShow"), Fault{FaultKind::Drop, 0, -1});
     InetTransfer t;
     QSignalSpy spy(&t, &InetTransfer::StateChanged);
-    QVERIFY(t.Execute(m_site->commandUrl("TimeShow"), "Get"));
+    QVERIFY(t.Execute(m_site->commandUrl(QStringLiteral("TimeShow")), QStringLiteral("Get")));
     QTRY_VERIFY(finished(spy));
     QCOMPARE(states(spy).last(), int(InetTransfer::icError));
     QVERIFY(t.ResponseCode() != 0);
@@ -245,11 +248,11 @@ void TestInetTransfer::notFoundPageStillCompletes()
 {
     InetTransfer t;
     QSignalSpy spy(&t, &InetTransfer::StateChanged);
-    QVERIFY(t.Execute(m_site->baseUrl() + "/nowhere", "Get"));
+    QVERIFY(t.Execute(m_site->baseUrl() + QStringLiteral("/nowhere"), QStringLiteral("Get")));
     QTRY_VERIFY(finished(spy));
     QCOMPARE(states(spy).last(), int(InetTransfer::icResponseCompleted));
     QCOMPARE(t.httpStatus(), 404);
-    QVERIFY(readAll(t).contains("Not found"));
+    QVERIFY(readAll(t).contains(QStringLiteral("Not found")));
 }
 
 void TestInetTransfer::failedRepliesAreErrors_data()
@@ -276,10 +279,10 @@ void TestInetTransfer::failedRepliesAreErrors()
     QFETCH(qint64, bytes);
     QFETCH(int, code);
     QFETCH(QString, info);
-    m_site->setFault(kDll + "?ViewItem", Fault{FaultKind(kind), 0, -1, bytes});
+    m_site->setFault(kDll + QStringLiteral("?ViewItem"), Fault{FaultKind(kind), 0, -1, bytes});
     InetTransfer t;
     QSignalSpy spy(&t, &InetTransfer::StateChanged);
-    QVERIFY(t.Execute(m_site->commandUrl("ViewItem&item=3001000001"), "Get"));
+    QVERIFY(t.Execute(m_site->commandUrl(QStringLiteral("ViewItem&item=3001000001")), QStringLiteral("Get")));
     QTRY_VERIFY(finished(spy));
     QCOMPARE(states(spy).last(), int(InetTransfer::icError));
     QVERIFY(!states(spy).contains(InetTransfer::icResponseCompleted));
@@ -295,24 +298,24 @@ void TestInetTransfer::failedRepliesAreErrors()
     // The control is free for the next transfer at once.
     m_site->clearFaults();
     spy.clear();
-    QVERIFY(t.Execute(m_site->commandUrl("TimeShow"), "Get"));
+    QVERIFY(t.Execute(m_site->commandUrl(QStringLiteral("TimeShow")), QStringLiteral("Get")));
     QTRY_VERIFY(finished(spy));
-    QVERIFY(readAll(t).contains("believed to be..."));
+    QVERIFY(readAll(t).contains(QStringLiteral("believed to be...")));
 }
 
 void TestInetTransfer::timeOutCountsSilenceOnly()
 {
     // Ten pieces 150 ms apart: 1.35 s in all, never more than 150 ms without a byte.
-    m_site->setFault(kDll + "?ViewItem", Fault{FaultKind::LargePage, 150, -1, 10 * 64 * 1024});
+    m_site->setFault(kDll + QStringLiteral("?ViewItem"), Fault{FaultKind::LargePage, 150, -1, 10 * 64 * 1024});
     InetTransfer t;
     t.setRequestTimeoutMs(600);
     QSignalSpy spy(&t, &InetTransfer::StateChanged);
-    QVERIFY(t.Execute(m_site->commandUrl("ViewItem&item=3001000001"), "Get"));
+    QVERIFY(t.Execute(m_site->commandUrl(QStringLiteral("ViewItem&item=3001000001")), QStringLiteral("Get")));
     QTRY_VERIFY_WITH_TIMEOUT(finished(spy), 10000);
     QVERIFY2(states(spy).last() == InetTransfer::icResponseCompleted, qPrintable(t.ResponseInfo()));
     const QString page = readAll(t);
     QCOMPARE(page.size(), 10 * 64 * 1024);
-    QVERIFY(page.contains("Item #3001000001"));
+    QVERIFY(page.contains(QStringLiteral("Item #3001000001")));
 }
 
 void TestInetTransfer::deadlineEndsATrickle()
@@ -320,7 +323,7 @@ void TestInetTransfer::deadlineEndsATrickle()
     // A byte every 200 ms: never silent for long, and never done.
     Fault trickle{FaultKind::LargePage, 200, -1, 64 * 1024};
     trickle.pieceBytes = 1;
-    m_site->setFault(kDll + "?ViewItem", trickle);
+    m_site->setFault(kDll + QStringLiteral("?ViewItem"), trickle);
     InetTransfer t;
     t.setRequestTimeoutMs(1000);
     QSignalSpy spy(&t, &InetTransfer::StateChanged);
@@ -331,7 +334,8 @@ void TestInetTransfer::deadlineEndsATrickle()
     QTimer pulse;
     connect(&pulse, &QTimer::timeout, [&] { gap = std::max(gap, tick.restart()); });
     pulse.start(20);
-    QVERIFY(t.Execute(m_site->commandUrl("ViewItem&item=3001000001"), "Get", QString(), 1500));
+    QVERIFY(t.Execute(m_site->commandUrl(QStringLiteral("ViewItem&item=3001000001")), QStringLiteral("Get"), QString(),
+                      1500));
     QTRY_VERIFY_WITH_TIMEOUT(finished(spy), 10000);
     QCOMPARE(states(spy).last(), int(InetTransfer::icError));
     QCOMPARE(t.ResponseCode(), InetTransfer::kTimeoutCode);
@@ -356,11 +360,12 @@ void TestInetTransfer::endlessReplyStaysWithinTheCap()
 {
     // Two gigabytes of no announced length, as fast as loopback goes: the reading stops at the
     // cap, and the network layer holds no more than a small buffer meanwhile.
-    m_site->setFault(kDll + "?ViewItem", Fault{FaultKind::Endless, 0, -1, qint64(2) * 1024 * 1024 * 1024});
+    m_site->setFault(kDll + QStringLiteral("?ViewItem"),
+                     Fault{FaultKind::Endless, 0, -1, qint64(2) * 1024 * 1024 * 1024});
     const qint64 before = peakKb();
     InetTransfer t;
     QSignalSpy spy(&t, &InetTransfer::StateChanged);
-    QVERIFY(t.Execute(m_site->commandUrl("ViewItem&item=3001000001"), "Get"));
+    QVERIFY(t.Execute(m_site->commandUrl(QStringLiteral("ViewItem&item=3001000001")), QStringLiteral("Get")));
     QTRY_VERIFY_WITH_TIMEOUT(finished(spy), 60000);
     QCOMPARE(t.ResponseCode(), InetTransfer::kTooLargeCode);
 #if defined(__SANITIZE_ADDRESS__)
@@ -396,7 +401,7 @@ void TestInetTransfer::compressedRepliesAreDecoded()
     CannedServer server(encodedReply(encoding, body));
     InetTransfer t;
     QSignalSpy spy(&t, &InetTransfer::StateChanged);
-    QVERIFY(t.Execute(server.url(), "Get"));
+    QVERIFY(t.Execute(server.url(), QStringLiteral("Get")));
     QTRY_VERIFY(finished(spy));
     QVERIFY(server.request().toLower().contains("accept-encoding: gzip, deflate"));
     if (page.isEmpty()) {
@@ -418,7 +423,7 @@ void TestInetTransfer::inflatedBombEndsAtTheCap()
     const qint64 before = peakKb();
     InetTransfer t;
     QSignalSpy spy(&t, &InetTransfer::StateChanged);
-    QVERIFY(t.Execute(server.url(), "Get"));
+    QVERIFY(t.Execute(server.url(), QStringLiteral("Get")));
     QTRY_VERIFY_WITH_TIMEOUT(finished(spy), 20000);
     QCOMPARE(states(spy).last(), int(InetTransfer::icError));
     QCOMPARE(t.ResponseCode(), InetTransfer::kTooLargeCode);
@@ -453,20 +458,20 @@ void TestInetTransfer::headerPastTheLimitIsRefused()
     QFETCH(qint64, bytes);
     QFETCH(qint64, fieldBytes);
     QFETCH(int, code);
-    m_site->setFault(kDll + "?ViewItem", Fault{FaultKind::LargeHeader, 0, -1, bytes, fieldBytes});
+    m_site->setFault(kDll + QStringLiteral("?ViewItem"), Fault{FaultKind::LargeHeader, 0, -1, bytes, fieldBytes});
     InetTransfer t;
     QSignalSpy spy(&t, &InetTransfer::StateChanged);
-    QVERIFY(t.Execute(m_site->commandUrl("ViewItem&item=3001000001"), "Get"));
+    QVERIFY(t.Execute(m_site->commandUrl(QStringLiteral("ViewItem&item=3001000001")), QStringLiteral("Get")));
     QTRY_VERIFY(finished(spy));
     if (!code) {
         QCOMPARE(states(spy).last(), int(InetTransfer::icResponseCompleted));
-        QVERIFY(readAll(t).contains("3001000001"));
+        QVERIFY(readAll(t).contains(QStringLiteral("3001000001")));
         return;
     }
     // Refused as soon as the header is in: no byte of the body is taken for a page.
     QCOMPARE(states(spy), QList<int>({InetTransfer::icRequesting, InetTransfer::icError}));
     QCOMPARE(t.ResponseCode(), code);
-    QVERIFY(t.ResponseInfo().contains("header"));
+    QVERIFY(t.ResponseInfo().contains(QStringLiteral("header")));
     QVERIFY(!t.StillExecuting());
     QCOMPARE(t.GetChunk(1024), QString());
 }
@@ -485,13 +490,14 @@ void TestInetTransfer::droppedPostLeavesOnce()
     InetTransfer t;
     QSignalSpy spy(&t, &InetTransfer::StateChanged);
     if (pageFirst) {
-        QVERIFY(t.Execute(m_site->commandUrl("TimeShow"), "Get"));
+        QVERIFY(t.Execute(m_site->commandUrl(QStringLiteral("TimeShow")), QStringLiteral("Get")));
         QTRY_VERIFY(finished(spy));
         spy.clear();
     }
-    m_site->setFault(kDll + "?AcceptBid", Fault{FaultKind::Drop, 0, 1});
-    const QString body = "MfcISAPICommand=AcceptBid&item=3001000001&maxbid=12.5&quant=1&userid=ann&pass=x&key=K1";
-    QVERIFY(t.Execute(m_site->commandUrl("AcceptBid"), "POST", body));
+    m_site->setFault(kDll + QStringLiteral("?AcceptBid"), Fault{FaultKind::Drop, 0, 1});
+    const QString body =
+        QStringLiteral("MfcISAPICommand=AcceptBid&item=3001000001&maxbid=12.5&quant=1&userid=ann&pass=x&key=K1");
+    QVERIFY(t.Execute(m_site->commandUrl(QStringLiteral("AcceptBid")), QStringLiteral("POST"), body));
     QTRY_VERIFY(finished(spy));
     QCOMPARE(states(spy).last(), int(InetTransfer::icError));
     QVERIFY(!t.ResponseInfo().isEmpty());
@@ -499,7 +505,7 @@ void TestInetTransfer::droppedPostLeavesOnce()
     // The next post is sent, once, and answered. A copy of the dropped one would have left
     // before the failure was reported, so it is in the site's log before this answer.
     spy.clear();
-    QVERIFY(t.Execute(m_site->commandUrl("AcceptBid"), "POST", body));
+    QVERIFY(t.Execute(m_site->commandUrl(QStringLiteral("AcceptBid")), QStringLiteral("POST"), body));
     QTRY_VERIFY(finished(spy));
     QCOMPARE(states(spy).last(), int(InetTransfer::icResponseCompleted));
     QList<qint64> posts; // when each post was answered; 0 for the dropped one
@@ -526,13 +532,14 @@ void TestInetTransfer::postAfterAnIdleSpellIsNotLost()
     };
     InetTransfer t;
     QSignalSpy spy(&t, &InetTransfer::StateChanged);
-    QVERIFY(t.Execute(url("TimeShow"), "Get"));
+    QVERIFY(t.Execute(url("TimeShow"), QStringLiteral("Get")));
     QTRY_VERIFY(finished(spy));
     QCOMPARE(states(spy).last(), int(InetTransfer::icResponseCompleted));
     QTest::qWait(1250);
     spy.clear();
-    const QString body = "MfcISAPICommand=AcceptBid&item=3001000001&maxbid=12.5&quant=1&userid=ann&pass=x&key=K1";
-    QVERIFY(t.Execute(url("AcceptBid"), "POST", body));
+    const QString body =
+        QStringLiteral("MfcISAPICommand=AcceptBid&item=3001000001&maxbid=12.5&quant=1&userid=ann&pass=x&key=K1");
+    QVERIFY(t.Execute(url("AcceptBid"), QStringLiteral("POST"), body));
     QTRY_VERIFY_WITH_TIMEOUT(finished(spy), 10000);
     QVERIFY2(states(spy).last() == InetTransfer::icResponseCompleted, qPrintable(t.ResponseInfo()));
     int posts = 0;
@@ -554,19 +561,19 @@ void TestInetTransfer::noStaleStatesAfterASlotActs()
             if (state == InetTransfer::icResponseReceived && !acted) {
                 acted = true;
                 if (restart)
-                    QVERIFY(t.Execute(m_site->commandUrl("TimeShow"), "Get"));
+                    QVERIFY(t.Execute(m_site->commandUrl(QStringLiteral("TimeShow")), QStringLiteral("Get")));
                 else
                     t.Cancel();
             }
         });
-        QVERIFY(t.Execute(m_site->commandUrl("TimeShow"), "Get"));
+        QVERIFY(t.Execute(m_site->commandUrl(QStringLiteral("TimeShow")), QStringLiteral("Get")));
         QTRY_VERIFY(acted);
         // After a cancel, the next request's answer is the end to wait for: a stale state of the
         // old transfer would have been delivered before it.
         if (!restart)
-            QVERIFY(t.Execute(m_site->commandUrl("TimeShow"), "Get"));
+            QVERIFY(t.Execute(m_site->commandUrl(QStringLiteral("TimeShow")), QStringLiteral("Get")));
         QTRY_COMPARE(seen.count(InetTransfer::icResponseCompleted), 1);
-        QVERIFY(readAll(t).contains("believed to be..."));
+        QVERIFY(readAll(t).contains(QStringLiteral("believed to be...")));
         QCOMPARE(seen.count(InetTransfer::icResponseReceived), 2);
         QCOMPARE(seen.indexOf(InetTransfer::icResponseCompleted),
                  seen.lastIndexOf(InetTransfer::icResponseReceived) + 1);
@@ -576,13 +583,13 @@ void TestInetTransfer::noStaleStatesAfterASlotActs()
 
 void TestInetTransfer::delayBeyondTimeOut()
 {
-    m_site->setFault(kDll + "?TimeShow", Fault{FaultKind::Delay, 3000, -1});
+    m_site->setFault(kDll + QStringLiteral("?TimeShow"), Fault{FaultKind::Delay, 3000, -1});
     InetTransfer t;
     t.setRequestTimeoutMs(300);
     QSignalSpy spy(&t, &InetTransfer::StateChanged);
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(t.Execute(m_site->commandUrl("TimeShow"), "Get"));
+    QVERIFY(t.Execute(m_site->commandUrl(QStringLiteral("TimeShow")), QStringLiteral("Get")));
     QTRY_VERIFY(finished(spy));
     QVERIFY(clock.elapsed() < 2500);
     QCOMPARE(states(spy).last(), int(InetTransfer::icError));
@@ -592,10 +599,10 @@ void TestInetTransfer::delayBeyondTimeOut()
 
 void TestInetTransfer::cancelStopsTransferInFlight()
 {
-    m_site->setFault(kDll + "?TimeShow", Fault{FaultKind::Delay, 600, 1});
+    m_site->setFault(kDll + QStringLiteral("?TimeShow"), Fault{FaultKind::Delay, 600, 1});
     InetTransfer t;
     QSignalSpy spy(&t, &InetTransfer::StateChanged);
-    QVERIFY(t.Execute(m_site->commandUrl("TimeShow"), "Get"));
+    QVERIFY(t.Execute(m_site->commandUrl(QStringLiteral("TimeShow")), QStringLiteral("Get")));
     QTRY_COMPARE(m_site->requestCount(), 1); // it reached the site
     t.Cancel();
     QVERIFY(!t.StillExecuting());
@@ -604,24 +611,25 @@ void TestInetTransfer::cancelStopsTransferInFlight()
     QVERIFY(!finished(spy));
     QCOMPARE(t.GetChunk(1024), QString());
 
-    QVERIFY(t.Execute(m_site->commandUrl("TimeShow"), "Get")); // the control is usable again
+    QVERIFY(t.Execute(m_site->commandUrl(QStringLiteral("TimeShow")),
+                      QStringLiteral("Get"))); // the control is usable again
     QTRY_VERIFY(finished(spy));
     QCOMPARE(states(spy).last(), int(InetTransfer::icResponseCompleted));
     // One end only: the new request's, whatever of the old answer came in meanwhile.
     const QList<int> seen = states(spy);
     QCOMPARE(seen.count(InetTransfer::icResponseCompleted) + seen.count(InetTransfer::icError), 1);
-    QVERIFY(readAll(t).contains("believed to be..."));
+    QVERIFY(readAll(t).contains(QStringLiteral("believed to be...")));
 }
 
 void TestInetTransfer::oneRequestAtATime()
 {
-    m_site->setFault(kDll + "?TimeShow", Fault{FaultKind::Delay, 300, 1});
+    m_site->setFault(kDll + QStringLiteral("?TimeShow"), Fault{FaultKind::Delay, 300, 1});
     InetTransfer t;
     QSignalSpy spy(&t, &InetTransfer::StateChanged);
     QVERIFY(!t.StillExecuting());
-    QVERIFY(t.Execute(m_site->commandUrl("TimeShow"), "Get"));
+    QVERIFY(t.Execute(m_site->commandUrl(QStringLiteral("TimeShow")), QStringLiteral("Get")));
     QVERIFY(t.StillExecuting());
-    QVERIFY(!t.Execute(m_site->commandUrl("ViewItem&item=3001000001"), "Get"));
+    QVERIFY(!t.Execute(m_site->commandUrl(QStringLiteral("ViewItem&item=3001000001")), QStringLiteral("Get")));
     QTRY_VERIFY(finished(spy));
     QVERIFY(!t.StillExecuting());
     const auto log = m_site->requests();
@@ -649,10 +657,10 @@ void TestInetTransfer::connectionTypeSetsAccessAndProxy()
 
     // Through the named proxy, the site sees the absolute address of a host that does not exist.
     QSignalSpy spy(&t, &InetTransfer::StateChanged);
-    QVERIFY(t.Execute("http://auction.invalid/aw-cgi/eBayISAPI.dll?TimeShow", "Get"));
+    QVERIFY(t.Execute(QStringLiteral("http://auction.invalid/aw-cgi/eBayISAPI.dll?TimeShow"), QStringLiteral("Get")));
     QTRY_VERIFY(finished(spy));
     QCOMPARE(m_site->requestCount(), 1);
-    QVERIFY(m_site->requests()[0].path.contains("auction.invalid"));
+    QVERIFY(m_site->requests()[0].path.contains(QStringLiteral("auction.invalid")));
 }
 
 void TestInetTransfer::tlsBackendAvailable()
