@@ -3,20 +3,6 @@
 #include "layout/BNLayoutError.h"
 #include "layout/IResizable.h"
 
-namespace {
-
-// A setter that throws counts as a refusal, like one that returns false.
-bool tryWrite(IResizable *object, bool (IResizable::*setter)(double), double value)
-{
-    try {
-        return (object->*setter)(value);
-    } catch (...) {
-        return false;
-    }
-}
-
-} // namespace
-
 void BNControl::Init(IResizable *control, bool slideRight, bool stretchRight, bool slideDown, bool stretchDown)
 {
     m_control = control;

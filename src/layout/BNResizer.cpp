@@ -23,15 +23,6 @@ qint32 takeOverride(qint32 &override, qint32 measured)
     return value;
 }
 
-bool tryWrite(IResizable *object, bool (IResizable::*setter)(double), double value)
-{
-    try {
-        return (object->*setter)(value);
-    } catch (...) {
-        return false;
-    }
-}
-
 } // namespace
 
 BNControl *BNResizer::Item(const QString &name) const

@@ -20,3 +20,13 @@ public:
     virtual bool setWidth(double value) = 0;
     virtual bool setHeight(double value) = 0;
 };
+
+// One write through a setter: one that throws counts as a refusal, like one that returns false.
+inline bool tryWrite(IResizable *object, bool (IResizable::*setter)(double), double value)
+{
+    try {
+        return (object->*setter)(value);
+    } catch (...) {
+        return false;
+    }
+}
