@@ -93,7 +93,8 @@ std::array<int, 3> panelWidths(int row, const std::array<int, 3> &wanted)
     int left = qMax(0, row);
     bool first = true;
     for (int i : kPriority) {
-        const int free = first ? left : left - kPanelSpacing;
+        // Past the last panel's spacing there may be no room at all.
+        const int free = qMax(0, first ? left : left - kPanelSpacing);
         widths[i] = qBound(0, wanted[i], free);
         // Too narrow for even "...": hidden rather than a sliver.
         if (widths[i] < kLeastPanel)

@@ -648,6 +648,13 @@ private slots:
         practice::Auction a = f->siteAuction(item, 8, 10.0);
         f->site.addAuction(a);
         qint32 key = 0;
+        // The request in flight has reached the site, which holds back its answer.
+        const auto heldAtSite = [&] {
+            for (const auto &r : f->site.requests())
+                if (r.processedMs == 0)
+                    return true;
+            return false;
+        };
         if (work == QLatin1String("snipe") || work == QLatin1String("in flight")) {
             key = f->addAuctionRow(item, 2, EngineFixture::siteWall(a.end), 20.0, 1, 2);
             if (work == QLatin1String("in flight"))
@@ -656,7 +663,8 @@ private slots:
             if (work == QLatin1String("in flight"))
                 QVERIFY(f->runUntil([&] {
                     const QItemPtr i = f->engine->mLastQueueItem;
-                    return i && i->Bid && i->Bid->PrimaryKey == key && f->engine->Inet1().StillExecuting();
+                    return i && i->Bid && i->Bid->PrimaryKey == key && f->engine->Inet1().StillExecuting() &&
+                           heldAtSite();
                 }));
         } else {
             key = f->addAuctionRow(item, 1, EngineFixture::siteWall(a.end));
@@ -668,7 +676,7 @@ private slots:
             f->site.addAuction(f->siteAuction(QStringLiteral("8015"), 3600));
             f->engine->queue().Add(refreshItem(*f, QStringLiteral("8015")));
             f->engine->queue().Add(request);
-            QVERIFY(f->runUntil([&] { return f->engine->Inet1().StillExecuting(); }));
+            QVERIFY(f->runUntil([&] { return f->engine->Inet1().StillExecuting() && heldAtSite(); }));
         }
         gDB->execute(QStringLiteral("DELETE FROM Auctions WHERE AUC_Primary = ?"), {key});
         const qsizetype sentBefore = f->site.requestCount();
