@@ -178,8 +178,9 @@ void TestBNQueue::nextItem()
     for (; next; next = f.queue.NextItem())
         served << f.nameOf(next);
     QTEST(served, "served");
-    QTEST(f.left(), "left");
-    QCOMPARE(f.queue.Count(), f.left().size());
+    QFETCH(QStringList, left);
+    QCOMPARE(f.left(), left);
+    QCOMPARE(f.queue.Count(), left.size());
 }
 
 void TestBNQueue::isRefreshing_data()
