@@ -201,15 +201,6 @@ private slots:
         QVERIFY(gCurrentUser && gCurrentUser->PrimaryKey == ann);
         AuctionEngine &engine = w.engine();
         engine.Inet1().setRequestTimeoutMs(3000);
-        const auto refresh = [&](const QString &item, qint32 user, qint32 into) {
-            auto r = std::make_shared<BNQItem>();
-            r->Action = BNQItem::Refresh;
-            r->Priority = BNQItem::RequestPriority;
-            r->ItemNumber = item;
-            r->UserKey = user;
-            r->Folder = into;
-            return r;
-        };
         // The request in flight has reached the site, which holds back its answer.
         const auto heldAtSite = [&] {
             for (const auto &r : site.requests())
@@ -228,14 +219,14 @@ private slots:
         } else if (!snipe) {
             // Held back behind a page in flight, so it is still queued when the delete comes.
             site.setFault(dllTarget(QStringLiteral("ViewItem&item=") + kHeld), {practice::FaultKind::Delay, 800, 1});
-            engine.queue().Add(refresh(kHeld, ann, annOpen));
-            QItemPtr request = refresh(kItem, owner, home);
+            engine.queue().Add(BNQItem::refresh(kHeld, ann, annOpen));
+            QItemPtr request = BNQItem::refresh(kItem, owner, home);
             if (work == QLatin1String("queued import"))
                 request->Action = BNQItem::Import;
             engine.queue().Add(request);
             QVERIFY(runUntil([&] { return engine.Inet1().StillExecuting() && heldAtSite(); }, 5000));
         }
-        engine.queue().Add(refresh(kBystander, ann, annOpen));
+        engine.queue().Add(BNQItem::refresh(kBystander, ann, annOpen));
         QVERIFY(engineState(engine).contains(kItem));
         const size_t sentBefore = site.requests().size();
 

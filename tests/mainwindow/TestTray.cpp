@@ -156,14 +156,9 @@ private slots:
         }
         QStringList asked;
         for (int i = 0; i < 14; ++i) {
-            auto item = std::make_shared<BNQItem>();
-            item->Action = i < 12 ? BNQItem::Import : BNQItem::Refresh;
-            item->ItemNumber = QString::number(27100 + i);
-            item->UserKey = gCurrentUser->PrimaryKey;
-            item->Folder = 1;
-            item->Priority = BNQItem::RequestPriority;
-            item->message = (i < 12 ? QStringLiteral("Adding Auction #") : QStringLiteral("Refreshing Auction #")) +
-                            item->ItemNumber;
+            const QString number = QString::number(27100 + i);
+            const QItemPtr item = i < 12 ? BNQItem::import(number, gCurrentUser->PrimaryKey, 1)
+                                         : BNQItem::refresh(number, gCurrentUser->PrimaryKey, 1);
             w.engine().queue().Add(item);
             asked << item->message;
         }
