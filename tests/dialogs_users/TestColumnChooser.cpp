@@ -1,3 +1,4 @@
+#include "DefaultColumns.h"
 #include "ModalDriver.h"
 #include "MsgBoxRecorder.h"
 #include "TestProgramFolder.h"
@@ -18,15 +19,6 @@
 using namespace UsersFixture;
 
 namespace {
-const QStringList kDefaultView = {
-    QStringLiteral("Auctions"),   QStringLiteral("Item #"),       QStringLiteral("Current Bid"),
-    QStringLiteral("# of Bids"),  QStringLiteral("Qty for Sale"), QStringLiteral("My Max Bid"),
-    QStringLiteral("My Bid Qty"), QStringLiteral("Time Ends"),    QStringLiteral("Time Left")};
-const QStringList kDefaultHidden = {QStringLiteral("High Bidder"),   QStringLiteral("Seller"),
-                                    QStringLiteral("Location"),      QStringLiteral("Country/Region"),
-                                    QStringLiteral("Paid"),          QStringLiteral("Received"),
-                                    QStringLiteral("Left Feedback"), QStringLiteral("Comments")};
-
 QListWidget *list(QWidget *w, const char *name)
 {
     return w->findChild<QListWidget *>(QLatin1String(name));

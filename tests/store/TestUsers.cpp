@@ -1,3 +1,4 @@
+#include "DefaultColumns.h"
 #include "TestProgramFolder.h"
 #include "platform/Database.h"
 #include "platform/SettingsStore.h"
@@ -9,15 +10,6 @@
 #include <QtTest>
 
 namespace {
-const QStringList kDefaultView = {
-    QStringLiteral("Auctions"),   QStringLiteral("Item #"),       QStringLiteral("Current Bid"),
-    QStringLiteral("# of Bids"),  QStringLiteral("Qty for Sale"), QStringLiteral("My Max Bid"),
-    QStringLiteral("My Bid Qty"), QStringLiteral("Time Ends"),    QStringLiteral("Time Left")};
-const QStringList kDefaultHidden = {QStringLiteral("High Bidder"),   QStringLiteral("Seller"),
-                                    QStringLiteral("Location"),      QStringLiteral("Country/Region"),
-                                    QStringLiteral("Paid"),          QStringLiteral("Received"),
-                                    QStringLiteral("Left Feedback"), QStringLiteral("Comments")};
-
 qint64 addUser(const QString &name, int autoLogOn = 0, const QVariant &password = QVariant())
 {
     gDB->execute(QStringLiteral("INSERT INTO Users (U_ZandroName, U_EbayName, U_ZandroPassword, U_AutoLogOn, "
