@@ -59,8 +59,6 @@ public:
     // Asks first; deletes the folder with its subfolders, their auctions, the auctions' queued
     // requests and the shortcuts to any of them, then selects the parent.
     void DeleteFolder(qint32 item);
-    // Deletes the user's shortcut rows whose folder or auction no longer exists.
-    void PruneShortcutBar();
 
     // The item's top-level ancestor (the item itself at top level); -1 for no item.
     qint32 FolderRootOf(qint32 item) const;
@@ -93,7 +91,7 @@ signals:
     // The selection handler ran: the grid shows this folder (-1: no folder is selected, the
     // grid shows nothing); the caption and the menus follow.
     void folderSelected(qint32 folderKey);
-    // Shortcut rows were deleted: the shortcut bar reloads.
+    // Shortcut rows were deleted: the shortcut bar drops the items that now lead nowhere.
     void shortcutsPruned();
 
 private:

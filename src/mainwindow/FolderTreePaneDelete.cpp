@@ -8,7 +8,6 @@
 #include "platform_gui/QtFolderTree.h"
 #include "store/Folders.h"
 #include "store/Globals.h"
-#include "store/Shortcuts.h"
 
 void FolderTreePane::DeleteFolder(qint32 item)
 {
@@ -63,18 +62,4 @@ void FolderTreePane::dropQueuedRequests(const folder_store::TreeDeletion &gone)
     forget.itemNumbers = gone.itemNumbers;
     forget.folders = gone.folders;
     m_engine.ForgetAuctions(forget);
-}
-
-void FolderTreePane::PruneShortcutBar()
-{
-    if (!gCurrentUser || !gDB)
-        return;
-    const qint32 userKey = gCurrentUser->PrimaryKey;
-    bool pruned = false;
-    runGuarded("PruneShortcutBar", ErrorReport::Log, [&] {
-        shortcut_store::pruneShortcuts(*gDB, userKey);
-        pruned = true;
-    });
-    if (pruned)
-        emit shortcutsPruned();
 }
