@@ -96,16 +96,9 @@ Figures runOnce(int latencyMs, qint64 siteOffsetMs)
         f.addAuctionRow(item, 1, EngineFixture::siteWall(a.end));
     }
     const auto queueRefreshes = [&] {
-        for (int i = 0; i < 100; ++i) {
-            auto item = std::make_shared<BNQItem>();
-            item->Action = BNQItem::Refresh;
-            item->Priority = 0;
-            item->ItemNumber = QStringLiteral("51%1").arg(i, 3, 10, QLatin1Char('0'));
-            item->UserKey = f.userKey;
-            item->Folder = f.openFolder;
-            item->message = QStringLiteral("Refreshing Auction #") + item->ItemNumber;
-            f.engine->queue().Add(item);
-        }
+        for (int i = 0; i < 100; ++i)
+            f.engine->queue().Add(BNQItem::refresh(QStringLiteral("51%1").arg(i, 3, 10, QLatin1Char('0')), f.userKey,
+                                                   f.openFolder, BNQItem::BackgroundPriority));
     };
 
     // The twenty snipes: a competitor each, beaten by our maximum.
