@@ -270,17 +270,16 @@ private slots:
 
     void loadsTheRow()
     {
-        gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Title = ?, AUC_MinBid = 1234.5 WHERE AUC_Primary = ?"),
-                     {QStringLiteral("<b>Brass</b> & \"lamp\""), m_key});
+        gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Title = ?, AUC_MinBid = 1234.5, AUC_Ended = ? "
+                                    "WHERE AUC_Primary = ?"),
+                     {QStringLiteral("<b>Brass</b> & \"lamp\""), QDateTime(QDate(2031, 3, 5), QTime(17, 4, 9)), m_key});
         frmSchedule d;
         QCOMPARE(child<QLabel>(d, "lblAuction")->text(), QStringLiteral("<b>Brass</b> & \"lamp\""));
         QCOMPARE(child<QLabel>(d, "lblAuction")->textFormat(), Qt::PlainText);
         QCOMPARE(child<QLabel>(d, "lblMinBid")->text(), QStringLiteral("Minimum Bid: $1,234.50"));
         QCOMPARE(child<QLabel>(d, "lblQuantityAvailable")->text(), QStringLiteral("Quantity Available: 3"));
         QCOMPARE(child<QLabel>(d, "lblAuctionEnds")->text(),
-                 QStringLiteral("Auction Ends: ") +
-                     Values::formatGeneralDate(f->column(m_key, QStringLiteral("AUC_Ended")).toDateTime()) +
-                     QStringLiteral(" (eBay Time)"));
+                 QStringLiteral("Auction Ends: 3/5/2031 5:04:09 PM (eBay Time)"));
         QCOMPARE(child<QLineEdit>(d, "txtMaxBid")->text(), QStringLiteral("0"));
         QCOMPARE(child<QLineEdit>(d, "txtQuantity")->text(), QStringLiteral("1"));
         QCOMPARE(child<QLineEdit>(d, "txtBidSecs")->text(), QStringLiteral("7"));

@@ -403,7 +403,7 @@ void TestProcessAuction::gridRowOfAnImport()
         {c.MyBidQty, QStringLiteral("--")},
         {c.NumOfBids, QStringLiteral("3")},
         {c.QtyOffered, QStringLiteral("1")},
-        {c.TimeEnds, Values::formatGeneralDate(Values::toDate(QStringLiteral("Dec-20-26 09:00:00")))},
+        {c.TimeEnds, QStringLiteral("12/20/2026 9:00:00 AM")},
         {c.TimeLeft, QStringLiteral("2 hours, 5 mins")},
         {c.Location, QStringLiteral("Springfield")},
         {c.CountryRegion, QStringLiteral("USA")},

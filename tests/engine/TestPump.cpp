@@ -240,7 +240,9 @@ void TestPump::failedRefreshLoggedOnceAndDropped()
         QCOMPARE(errorShown(), QStringLiteral("2:") + panel2);
     QVERIFY(f.runUntilIdle());
     const int sent = f.site.requestCount();
-    f.runUntil([] { return false; }, 600); // more ticks: nothing is sent again
+    // Three more ticks serve the queue, and the transfer is idle after them: nothing is sent again.
+    const int served = f.window->toggles;
+    QVERIFY(f.runUntil([&] { return f.window->toggles >= served + 3 && !f.engine->Inet1().StillExecuting(); }, 5000));
     QCOMPARE(f.site.requestCount(), sent);
     QCOMPARE(f.generalLog(),
              QStringList{QStringLiteral("Unable to connect, aborting processing of Item: #3001000003")});

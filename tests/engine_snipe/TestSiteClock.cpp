@@ -187,16 +187,23 @@ private slots:
         const qint64 alone = errorMs();
         QVERIFY2(qAbs(alone) >= 300, qPrintable(QStringLiteral("%1 ms off after one page").arg(alone)));
 
-        // The second page is asked for when the site's clock is at its point.
-        const qint64 siteNow = QDateTime::currentMSecsSinceEpoch() + server.siteAheadMs();
-        QTest::qWait(static_cast<int>((secondPhaseMs - siteNow % 1000 + 1000) % 1000));
-        QVERIFY(sync());
-        const int read = server.readPhases().last();
-        if (qAbs(read - secondPhaseMs) > 100)
-            QSKIP(qPrintable(QStringLiteral("The machine was too busy: the second page read the site's clock at "
-                                            "%1 ms of its second, not near %2")
-                                 .arg(read)
+        // The second page is asked for when the site's clock is at its point. A machine too busy
+        // to hit it asks again: a page read elsewhere in the second only narrows the clock more.
+        const auto missed = [&server, secondPhaseMs] { return qAbs(server.readPhases().last() - secondPhaseMs) > 100; };
+        for (int attempt = 0; attempt == 0 || (attempt < 5 && missed()); ++attempt) {
+            const qint64 siteNow = QDateTime::currentMSecsSinceEpoch() + server.siteAheadMs();
+            QTest::qWait(static_cast<int>((secondPhaseMs - siteNow % 1000 + 1000) % 1000));
+            QVERIFY(sync());
+        }
+        if (missed()) {
+            QStringList reads;
+            for (const int read : server.readPhases().mid(1))
+                reads << QString::number(read);
+            QSKIP(qPrintable(QStringLiteral("The machine was too busy: the pages read the site's clock at %1 ms of "
+                                            "its second, none near %2")
+                                 .arg(reads.join(QStringLiteral(", ")))
                                  .arg(secondPhaseMs)));
+        }
         const qint64 error = errorMs();
         QVERIFY2(qAbs(error) <= 200, qPrintable(QStringLiteral("%1 ms off the site's clock").arg(error)));
     }

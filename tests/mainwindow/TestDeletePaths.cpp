@@ -220,10 +220,8 @@ private slots:
             // Held back behind a page in flight, so it is still queued when the delete comes.
             site.setFault(dllTarget(QStringLiteral("ViewItem&item=") + kHeld), {practice::FaultKind::Delay, 800, 1});
             engine.queue().Add(BNQItem::refresh(kHeld, ann, annOpen));
-            QItemPtr request = BNQItem::refresh(kItem, owner, home);
-            if (work == QLatin1String("queued import"))
-                request->Action = BNQItem::Import;
-            engine.queue().Add(request);
+            engine.queue().Add(work == QLatin1String("queued import") ? BNQItem::import(kItem, owner, home)
+                                                                      : BNQItem::refresh(kItem, owner, home));
             QVERIFY(runUntil([&] { return engine.Inet1().StillExecuting() && heldAtSite(); }, 5000));
         }
         engine.queue().Add(BNQItem::refresh(kBystander, ann, annOpen));
