@@ -37,7 +37,8 @@ bool targetExists(Database &db, qint32 userKey, const Target &target, qint32 *fo
 int pruneShortcuts(Database &db, qint32 userKey);
 
 // In the order they were written. A folder shortcut reads as the folder's present name while
-// the folder is there; rows that point at nothing are left out.
+// the folder is there, and keeps its old text once the folder is gone; a row that names neither
+// a folder nor an auction is left out.
 QVector<Shortcut> loadShortcuts(Database &db, qint32 userKey);
 // All the user's rows become these, in this order, or none change.
 void replaceShortcuts(Database &db, qint32 userKey, const QVector<Shortcut> &shortcuts);

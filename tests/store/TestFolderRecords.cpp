@@ -137,6 +137,43 @@ private slots:
         QCOMPARE(shortcutTexts(kBob), QStringList{QStringLiteral("Bob's dead one")});
     }
 
+    // What the bar writes for a new shortcut, and what it takes away with a target: only the
+    // user's own folder or auction has a text, and a removal touches no other target or user.
+    void shortcutTextAndRemoval_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<qint32>("key");
+        QTest::addColumn<QString>("text"); // null: the user has no such folder or auction
+        QTest::newRow("own folder") << Kind::Folder << 3 << QStringLiteral("A");
+        QTest::newRow("another user's folder") << Kind::Folder << 7 << QString();
+        QTest::newRow("own auction") << Kind::Auction << 11 << QStringLiteral("Title of x11");
+        QTest::newRow("own auction in another user's folder") << Kind::Auction << 14 << QStringLiteral("Title of x14");
+        QTest::newRow("another user's auction") << Kind::Auction << 20 << QString();
+        QTest::newRow("an auction no longer there") << Kind::Auction << 77 << QString();
+    }
+    void shortcutTextAndRemoval()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(qint32, key);
+        QFETCH(QString, text);
+        gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Title = 'Title of ' || AUC_ItemNumber"));
+        QString got = QStringLiteral("left over");
+        QCOMPARE(shortcut_store::targetText(*gDB, kAnn, {kind, key}, &got), !text.isNull());
+        QCOMPARE(got, text);
+
+        const qint32 folder = kind == Kind::Folder ? key : 0;
+        const qint32 auction = kind == Kind::Auction ? key : 0;
+        addShortcutRow(kAnn, folder, auction, QStringLiteral("first"));
+        addShortcutRow(kAnn, 1, 0, QStringLiteral("Open"));
+        addShortcutRow(kAnn, auction, folder, QStringLiteral("the other kind, same key"));
+        addShortcutRow(kAnn, folder, auction, QStringLiteral("second"));
+        addShortcutRow(kBob, folder, auction, QStringLiteral("Bob's"));
+        QCOMPARE(shortcut_store::removeShortcut(*gDB, kAnn, {kind, key}), 2);
+        QCOMPARE(shortcutTexts(kAnn),
+                 (QStringList{QStringLiteral("Open"), QStringLiteral("the other kind, same key")}));
+        QCOMPARE(shortcutTexts(kBob), QStringList{QStringLiteral("Bob's")});
+    }
+
     void deleteFolderTree_data()
     {
         QTest::addColumn<qint32>("folder");
