@@ -96,6 +96,9 @@ QStringList checkScenario(const Plan &plan, const Outcome &out)
         return {QStringLiteral("the scenario could not start (site, database or link)")};
     if (!out.settled)
         violations << QStringLiteral("conversations still running 20 s after the last end");
+    // The rows below would be judged before the site's page could decide them.
+    if (!out.refreshed)
+        violations << QStringLiteral("the held writes or the refresh after the end not done in time");
     // A send that left before a change of the user's reaches the site up to a round trip, a
     // handshake and some scheduling later.
     const qint64 graceMs = 3LL * plan.oneWayMs + 700;

@@ -359,10 +359,10 @@ Outcome runScenario(const Plan &plan)
     f.site.clearFaults();
     user.releaseHolds();
     user.signIn();
-    f.runUntil([&] { return f.engine->records().held() == 0; }, 5000);
+    const bool flushed = f.runUntil([&] { return f.engine->records().held() == 0; }, 5000);
     runGuarded("the harness's refresh", ErrorReport::Log, [&] { f.engine->RefreshAllAuctions(); });
     // Until the refreshes are served; a snipe still waiting in the queue does not count.
-    f.runUntil(
+    out.refreshed = f.runUntil(
         [&] {
             for (const QItemPtr &i : f.engine->queue().items())
                 if (i->Action == BNQItem::Refresh)
@@ -371,6 +371,7 @@ Outcome runScenario(const Plan &plan)
             return !(last && last->Action == BNQItem::Refresh && f.engine->Inet1().StillExecuting());
         },
         20000);
+    out.refreshed = out.refreshed && flushed;
     f.engine->records().flush();
 
     out.requests = f.site.requests();

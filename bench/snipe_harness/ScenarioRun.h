@@ -38,7 +38,8 @@ struct AuctionOutcome
 struct Outcome
 {
     bool started = false;
-    bool settled = false; // every conversation over before the harness gave up waiting
+    bool settled = false;   // every conversation over before the harness gave up waiting
+    bool refreshed = false; // the held writes written and the refresh after the end served in time
     std::vector<AuctionOutcome> auctions;
     std::vector<practice::RecordedRequest> requests;
     QStringList notes; // what the user could not do (the dialog refused, nobody signed in)

@@ -668,9 +668,8 @@ private slots:
                 }));
         } else {
             key = f->addAuctionRow(item, 1, EngineFixture::siteWall(a.end));
-            QItemPtr request = refreshItem(*f, item);
-            if (work == QLatin1String("import"))
-                request->Action = BNQItem::Import;
+            const QItemPtr request = work == QLatin1String("import") ? BNQItem::import(item, f->userKey, f->openFolder)
+                                                                     : refreshItem(*f, item);
             // Held back behind a page in flight, so it is still queued when the delete comes.
             f->site.setFault(target(QStringLiteral("ViewItem")), {practice::FaultKind::Delay, 800, 1});
             f->site.addAuction(f->siteAuction(QStringLiteral("8015"), 3600));
