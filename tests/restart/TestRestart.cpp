@@ -555,7 +555,9 @@ void TestRestart::checkCase(Case &c)
         // and asks for the same bid.
         QVERIFY(!finals.empty());
         QVERIFY2(finals.size() <= 2, qPrintable(logText));
-        QVERIFY(finals[0].arrivalMs < c.killedAtMs);
+        // The kill follows the post's record, within the same millisecond on a quick poll.
+        QVERIFY2(finals[0].arrivalMs <= c.killedAtMs,
+                 qPrintable(QStringLiteral("arrived %1 ms after the kill").arg(finals[0].arrivalMs - c.killedAtMs)));
         QVERIFY(finals[0].processedMs == 0 || finals[0].processedMs > c.killedAtMs);
         if (finals.size() == 2) {
             QVERIFY(finals[1].arrivalMs > c.secondStartedMs);
