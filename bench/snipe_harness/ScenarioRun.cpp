@@ -362,7 +362,7 @@ Outcome runScenario(const Plan &plan)
     const bool flushed = f.runUntil([&] { return f.engine->records().held() == 0; }, 5000);
     runGuarded("the harness's refresh", ErrorReport::Log, [&] { f.engine->RefreshAllAuctions(); });
     // Until the refreshes are served; a snipe still waiting in the queue does not count.
-    out.refreshed = f.runUntil(
+    const bool served = f.runUntil(
         [&] {
             for (const QItemPtr &i : f.engine->queue().items())
                 if (i->Action == BNQItem::Refresh)
@@ -371,7 +371,7 @@ Outcome runScenario(const Plan &plan)
             return !(last && last->Action == BNQItem::Refresh && f.engine->Inet1().StillExecuting());
         },
         20000);
-    out.refreshed = out.refreshed && flushed;
+    out.refreshed = flushed && served;
     f.engine->records().flush();
 
     out.requests = f.site.requests();

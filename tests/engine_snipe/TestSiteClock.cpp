@@ -190,11 +190,12 @@ private slots:
         // The second page is asked for when the site's clock is at its point. A machine too busy
         // to hit it asks again: a page read elsewhere in the second only narrows the clock more.
         const auto missed = [&server, secondPhaseMs] { return qAbs(server.readPhases().last() - secondPhaseMs) > 100; };
-        for (int attempt = 0; attempt == 0 || (attempt < 5 && missed()); ++attempt) {
+        int pages = 0;
+        do {
             const qint64 siteNow = QDateTime::currentMSecsSinceEpoch() + server.siteAheadMs();
             QTest::qWait(static_cast<int>((secondPhaseMs - siteNow % 1000 + 1000) % 1000));
             QVERIFY(sync());
-        }
+        } while (++pages < 5 && missed());
         if (missed()) {
             QStringList reads;
             for (const int read : server.readPhases().mid(1))
