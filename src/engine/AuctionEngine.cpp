@@ -139,7 +139,9 @@ void AuctionEngine::ServeQueue()
     } rearm{*this};
     applyDatabasePatience();
     warmUpForFinalPosts();
-    if (!makeWayForSnipe())
+    serve_order::Decision decision = serve_order::decide(Clock::steadyMs(), describeQueue(), describeInFlight());
+    const bool pumpFree = queue().InetAvailable && !m_inet->StillExecuting();
+    if (!pumpFree && !decision.cutInFlight)
         return;
     m_inServeQueue = true;
     struct Leave
@@ -147,107 +149,195 @@ void AuctionEngine::ServeQueue()
         bool &flag;
         ~Leave() { flag = false; }
     } leave{m_inServeQueue};
+    if (decision.cutInFlight)
+        cutInFlight();
 
     m_window.ToggleToolBarsMenus();
-    mLastQueueItem = takeDueFinalPost();
-    if (!mLastQueueItem)
-        mLastQueueItem = preferNearerSendingStep(queue().NextItem());
     QString action, step;
     m_window.SetStatusText(action, step);
-    if (!mLastQueueItem) {
+    if (queue().Count() == 0) {
+        mLastQueueItem.reset();
         mblnServingItem = false;
         m_window.setStatusPanel(3, QStringLiteral("Items in Queue: 0"));
         return;
     }
-    mblnServingItem = true;
-    const QItemPtr item = mLastQueueItem;
-    m_window.setStatusPanel(1, item->message);
-    bool started = false;
-    switch (item->Action) {
-    case BNQItem::Import:
-    case BNQItem::Refresh: {
-        ebayURLS *urls = UseURLs();
-        started = urls && startGet(urls->EbayViewItemURL + Values::trimBlanks(item->ItemNumber));
-        // Nothing went out (no page addresses, or an address that cannot be sent): as a failed send.
-        if (!started)
-            m_records.log(0, currentUserKey(),
-                          QStringLiteral("Unable to connect, aborting processing of Item: #") + item->ItemNumber);
+    // Snipe steps that send nothing (a snipe that begins, ends or waits) do not use up the tick:
+    // the pump goes on, each snipe looked at once, until one request leaves or nothing may start.
+    QSet<const BNQItem *> looked;
+    for (qsizetype round = 0;; ++round) {
+        if (round > 0)
+            decision = serve_order::decide(Clock::steadyMs(), describeQueue(&looked), std::nullopt);
+        if (decision.start < 0 || decision.start >= queue().Count()) {
+            // Nothing was taken: no item is the pump's any more.
+            if (round == 0)
+                mLastQueueItem.reset();
+            return;
+        }
+        const QItemPtr item = queue().items().at(decision.start);
+        queue().Take(item);
+        looked.insert(item.get());
+        mLastQueueItem = item;
+        mblnServingItem = true;
+        m_window.setStatusPanel(1, item->message);
+        bool started = false;
+        switch (item->Action) {
+        case BNQItem::Import:
+        case BNQItem::Refresh: {
+            ebayURLS *urls = UseURLs();
+            started = urls && startGet(urls->EbayViewItemURL + Values::trimBlanks(item->ItemNumber));
+            // Nothing went out (no page addresses, or an address that cannot be sent): as a failed send.
+            if (!started)
+                m_records.log(0, currentUserKey(),
+                              QStringLiteral("Unable to connect, aborting processing of Item: #") + item->ItemNumber);
+            break;
+        }
+        case BNQItem::TimeSync:
+            serveTimeSync(item);
+            started = m_inet->StillExecuting();
+            break;
+        case BNQItem::Snipe: {
+            if (!item->Bid)
+                break;
+            const SnipeServed served = serveSnipe(item);
+            if (served == SnipeServed::Dialled)
+                return;
+            started = served == SnipeServed::Sent;
+            break;
+        }
+        default:
+            break;
+        }
+        if (started) {
+            queue().InetAvailable = false;
+            return;
+        }
+        if (item->Action != BNQItem::Snipe)
+            return;
+    }
+}
+
+serve_order::Queued AuctionEngine::describe(const BNQItem &item, qint64 nowMs) const
+{
+    using serve_order::Kind;
+    serve_order::Queued q;
+    q.priority = item.Priority;
+    const bool dialUp = gSettings && gSettings->ConnectionType == 0;
+    if (item.Action != BNQItem::Snipe || !item.Bid) {
+        q.kind = item.Action == BNQItem::TimeSync ? (dialUp ? Kind::Blocking : Kind::TimePage) : Kind::Page;
+        q.expectedMs = q.kind == Kind::Blocking ? kDialHoldMs : expectedRequestMs();
+        return q;
+    }
+    const BNBidTalk &b = *item.Bid;
+    q.conversation = b.PrimaryKey != 0 ? b.PrimaryKey : -1;
+    q.readyAtMs = b.RetryAtMs;
+    q.sendAtMs = nowMs + msUntilSend(b);
+    q.kind = Kind::Quiet;
+    switch (b.GetNextAction()) {
+    case BNBidTalk::Wait:
+        // Its conversation is to begin, or its auction has ended.
+        q.wanted =
+            b.CancelBid ||
+            (gSettings && secondsLeft(b) < static_cast<qint64>(gSettings->ConnectXPriortoBid) * 60 + b.BidSeconds);
+        break;
+    case BNBidTalk::Connect:
+        if (dialUp && !b.CancelBid) {
+            q.kind = Kind::Blocking;
+            q.expectedMs = kDialHoldMs;
+        }
+        break;
+    case BNBidTalk::SyncClock:
+    case BNBidTalk::PrepareBid:
+        if (!b.CancelBid) {
+            q.kind = Kind::SnipeStep;
+            q.expectedMs = std::min<qint64>(expectedRequestMs(), stepDeadlineMs(b));
+        }
+        break;
+    case BNBidTalk::FinalBid:
+        // A cancel, or a schedule changed since the preparatory bid, is settled without a post.
+        if (!b.CancelBid && !b.snapshotDiffers()) {
+            q.kind = Kind::FinalPost;
+            q.wanted = finalPostDue(b);
+        }
+        break;
+    case BNBidTalk::Done:
+        break;
+    default:
+        // Codes between the last step and the end mean nothing yet.
+        q.wanted = false;
         break;
     }
+    return q;
+}
+
+std::vector<serve_order::Queued> AuctionEngine::describeQueue(const QSet<const BNQItem *> *looked) const
+{
+    const qint64 now = Clock::steadyMs();
+    std::vector<serve_order::Queued> out;
+    if (!m_queue)
+        return out;
+    out.reserve(static_cast<std::size_t>(m_queue->items().size()));
+    for (const QItemPtr &i : m_queue->items()) {
+        out.push_back(describe(*i, now));
+        if (looked && looked->contains(i.get()))
+            out.back().wanted = false;
+    }
+    return out;
+}
+
+std::optional<serve_order::InFlight> AuctionEngine::describeInFlight() const
+{
+    using serve_order::Kind;
+    const bool free = m_queue && m_queue->InetAvailable && !m_inet->StillExecuting();
+    if (free)
+        return std::nullopt;
+    const QItemPtr item = mLastQueueItem;
+    // Whatever is under way that cannot be named is waited for.
+    serve_order::InFlight f{Kind::FinalPost, 0};
+    if (!item || !m_inet->StillExecuting())
+        return f;
+    switch (item->Action) {
+    case BNQItem::Import:
+    case BNQItem::Refresh:
+        f.kind = Kind::Page;
+        break;
     case BNQItem::TimeSync:
-        serveTimeSync(item);
-        started = m_inet->StillExecuting();
+        f.kind = Kind::TimePage;
         break;
     case BNQItem::Snipe:
-        started = item->Bid && serveSnipeItems(item);
-        // While the snipes only wait, the site's clock may still be asked: their moments hang
-        // on it, and a snipe step that falls due cuts the page short.
-        if (!started && !m_inet->StillExecuting())
-            started = serveWaitingTimeSync();
+        if (item->Bid) {
+            f.conversation = item->Bid->PrimaryKey;
+            const qint32 stepNow = item->Bid->GetNextAction();
+            if (stepNow == BNBidTalk::SyncClock || stepNow == BNBidTalk::PrepareBid)
+                f.kind = Kind::SnipeStep;
+        }
         break;
     default:
         break;
     }
-    if (started)
-        queue().InetAvailable = false;
+    return f;
 }
 
-AuctionEngine::SnipeDue AuctionEngine::snipeDue() const
+void AuctionEngine::cutInFlight()
 {
-    SnipeDue due = SnipeDue::Nothing;
-    const qint64 now = Clock::steadyMs();
-    for (const QItemPtr &i : m_queue ? m_queue->items() : QList<QItemPtr>()) {
-        if (i->Action != BNQItem::Snipe || !i->Bid || i->Bid->RetryAtMs > now)
-            continue;
-        const BNBidTalk &b = *i->Bid;
-        switch (b.GetNextAction()) {
-        case BNBidTalk::Wait:
-            // Its conversation is to begin, or its auction has ended.
-            if (b.CancelBid ||
-                (gSettings && secondsLeft(b) < static_cast<qint64>(gSettings->ConnectXPriortoBid) * 60 + b.BidSeconds))
-                due = SnipeDue::Step;
-            break;
-        case BNBidTalk::Connect:
-        case BNBidTalk::SyncClock:
-        case BNBidTalk::PrepareBid:
-        case BNBidTalk::Done:
-            due = SnipeDue::Step;
-            break;
-        case BNBidTalk::FinalBid:
-            if (!b.CancelBid && finalPostDue(b))
-                return SnipeDue::FinalPost;
-            if (b.CancelBid || b.MaxBid != b.PreparedMaxBid || b.Quantity != b.PreparedQuantity)
-                due = SnipeDue::Step;
-            break;
-        default:
-            break;
-        }
-    }
-    return due;
-}
-
-bool AuctionEngine::makeWayForSnipe()
-{
-    if (queue().InetAvailable && !m_inet->StillExecuting())
-        return true;
     const QItemPtr inFlight = mLastQueueItem;
-    if (!m_inet->StillExecuting() || !inFlight)
-        return false;
-    const SnipeDue due = snipeDue();
-    if (due == SnipeDue::Nothing)
-        return false;
-    // Pages can be fetched again; a post may already be with the site and is never cut off.
-    const bool page = inFlight->Action == BNQItem::Import || inFlight->Action == BNQItem::Refresh ||
-                      inFlight->Action == BNQItem::TimeSync;
-    const bool snipeClock = due == SnipeDue::FinalPost && inFlight->Action == BNQItem::Snipe && inFlight->Bid &&
-                            inFlight->Bid->GetNextAction() == BNBidTalk::SyncClock;
-    if (!page && !snipeClock)
-        return false;
     m_inet->Cancel();
     mLastQueueItem.reset();
-    queue().Add(inFlight);
     queue().InetAvailable = true;
-    return true;
+    if (!inFlight)
+        return;
+    // Nothing of it is lost: a page is fetched again, a preparatory bid (which places nothing)
+    // is made again after the post.
+    if (inFlight->Bid && inFlight->Action == BNQItem::Snipe && inFlight->Bid->GetNextAction() == BNBidTalk::PrepareBid)
+        snipeLog(*inFlight->Bid, QStringLiteral("The preparatory bid was interrupted for another auction's final bid: "
+                                                "it will be made again."));
+    queue().Add(inFlight);
+}
+
+qint64 AuctionEngine::expectedRequestMs() const
+{
+    // A request on a link whose round trips are known is likely over in two of them.
+    const qint64 link = linkRoundTripMs();
+    return link > 0 ? 2 * link + 250 : 1000;
 }
 
 void AuctionEngine::warmUpForFinalPosts()
@@ -280,33 +370,28 @@ void AuctionEngine::armMomentTimer()
     const auto consider = [&next](qint64 ms) {
         next = next < 0 ? std::max<qint64>(ms, 0) : std::min(next, std::max<qint64>(ms, 0));
     };
-    if (snipeDue() != SnipeDue::Nothing)
+    const std::vector<serve_order::Queued> queued = describeQueue();
+    // Something may start now (on a pump that is busy, only what cuts the request in flight
+    // short): otherwise the answer in flight arms the timer again.
+    if (serve_order::decide(now, queued, describeInFlight()).start >= 0)
         consider(0);
-    for (const QItemPtr &i : queue().items()) {
-        if (i->Action != BNQItem::Snipe || !i->Bid)
+    for (const serve_order::Queued &q : queued) {
+        if (q.conversation == 0)
             continue;
-        const BNBidTalk &b = *i->Bid;
-        if (b.RetryAtMs > now)
-            consider(b.RetryAtMs - now);
-        if (b.GetNextAction() == BNBidTalk::FinalBid && !b.CancelBid) {
-            const qint64 untilMoment = msUntilMoment(b) - finalPostLeadMs(b);
-            if (untilMoment > 0)
-                consider(untilMoment);
-            if (untilMoment > kWarmUpLeadMs)
-                consider(untilMoment - kWarmUpLeadMs);
+        if (q.readyAtMs > now)
+            consider(q.readyAtMs - now);
+        if (q.kind == serve_order::Kind::FinalPost) {
+            const qint64 untilSend = q.sendAtMs - now;
+            if (untilSend > 0)
+                consider(untilSend);
+            if (untilSend > kWarmUpLeadMs)
+                consider(untilSend - kWarmUpLeadMs);
         }
     }
     if (next < 0) {
         m_momentTimer->stop();
         return;
     }
-    // Due now while a post is out: its answer arms the timer again.
-    const bool pumpFree = queue().InetAvailable && !m_inet->StillExecuting();
-    const QItemPtr inFlight = mLastQueueItem;
-    const bool inFlightIsPost = inFlight && inFlight->Action == BNQItem::Snipe && inFlight->Bid &&
-                                inFlight->Bid->GetNextAction() != BNBidTalk::SyncClock;
-    if (next == 0 && !pumpFree && (inFlightIsPost || !inFlight))
-        return;
     // Never a spin: a due step the pump could not serve is looked at again shortly.
     m_momentTimer->start(static_cast<int>(std::clamp<qint64>(next, 2, 60000)));
 }
@@ -315,11 +400,6 @@ qint64 AuctionEngine::finalPostLeadMs(const BNBidTalk &bid) const
 {
     // Half the preparatory bid's round trip is the way there; never more than half a second.
     return std::clamp<qint64>(bid.PrepareRoundTripMs / 2, 0, 500);
-}
-
-bool AuctionEngine::finalPostDue(const BNBidTalk &bid) const
-{
-    return msUntilMoment(bid) <= finalPostLeadMs(bid);
 }
 
 void AuctionEngine::onMomentTimer()
@@ -346,107 +426,6 @@ void AuctionEngine::rebuildGrid()
 void AuctionEngine::showSelectedFolder()
 {
     runGuarded("the auction grid", ErrorReport::Log, [this] { m_window.sftFolders_SelChange(); });
-}
-
-bool AuctionEngine::serveSnipeItems(QItemPtr item)
-{
-    // Snipes that only wait do not use up the tick: each queued snipe is looked at once, until
-    // one sends its request, so ten snipes ending together are each looked at every 200 ms.
-    qint32 budget = 1;
-    for (const QItemPtr &i : queue().items())
-        budget += (i->Action == BNQItem::Snipe && i->Priority == BNQItem::SnipePriority) ? 1 : 0;
-    for (qint32 looked = 1;; ++looked) {
-        const SnipeServed served = serveSnipe(item);
-        if (served == SnipeServed::Sent)
-            return true;
-        if (served == SnipeServed::Dialled || looked >= budget)
-            return false;
-        QItemPtr next = takeDueFinalPost();
-        if (!next) {
-            for (const QItemPtr &i : queue().items()) {
-                if (i->Priority == BNQItem::SnipePriority) {
-                    next = i;
-                    break;
-                }
-            }
-            if (!next || next->Action != BNQItem::Snipe || !next->Bid)
-                return false;
-            next = preferNearerSendingStep(queue().NextItem());
-        }
-        item = next;
-        mLastQueueItem = item;
-        m_window.setStatusPanel(1, item->message);
-    }
-}
-
-QItemPtr AuctionEngine::takeDueFinalPost()
-{
-    // A final post whose moment has come goes before any other snipe's step, the one whose
-    // moment came first before the others: each one out ahead of it costs a round trip.
-    QItemPtr due;
-    qint64 dueMoment = 0;
-    for (const QItemPtr &i : queue().items()) {
-        if (i->Action != BNQItem::Snipe || i->Priority != BNQItem::SnipePriority || !i->Bid || i->Bid->CancelBid ||
-            i->Bid->GetNextAction() != BNBidTalk::FinalBid || !finalPostDue(*i->Bid))
-            continue;
-        const qint64 moment = endInstantMs(*i->Bid) - 1000LL * i->Bid->BidSeconds;
-        if (!due || moment < dueMoment) {
-            due = i;
-            dueMoment = moment;
-        }
-    }
-    if (due)
-        queue().Take(due);
-    return due;
-}
-
-bool AuctionEngine::serveWaitingTimeSync()
-{
-    // A dial-up line may have to be brought up first, which waits inside the pump: not while a
-    // snipe may fall due.
-    if (!gSettings || gSettings->ConnectionType == 0)
-        return false;
-    QItemPtr sync;
-    for (const QItemPtr &queued : queue().items()) {
-        if (queued->Action == BNQItem::TimeSync) {
-            sync = queued;
-            break;
-        }
-    }
-    if (!sync)
-        return false;
-    queue().Take(sync);
-    mLastQueueItem = sync;
-    m_window.setStatusPanel(1, sync->message);
-    serveTimeSync(sync);
-    return m_inet->StillExecuting();
-}
-
-QItemPtr AuctionEngine::preferNearerSendingStep(const QItemPtr &item)
-{
-    // Of the conversations ready to ask the site something before their final post, the one
-    // whose moment comes first goes first: a far snipe's slow time page must not spend the time
-    // a near one needs for its preparatory bid. Snipes that only wait keep their turn.
-    const auto sends = [](const QItemPtr &i) {
-        if (!i || i->Action != BNQItem::Snipe || i->Priority != BNQItem::SnipePriority || !i->Bid ||
-            i->Bid->CancelBid || i->Bid->RetryAtMs > Clock::steadyMs())
-            return false;
-        const qint32 step = i->Bid->GetNextAction();
-        return step == BNBidTalk::SyncClock || step == BNBidTalk::PrepareBid;
-    };
-    const auto moment = [](const QItemPtr &i) { return endInstantMs(*i->Bid) - 1000LL * i->Bid->BidSeconds; };
-    if (!sends(item))
-        return item;
-    QItemPtr nearest = item;
-    for (const QItemPtr &i : queue().items()) {
-        if (sends(i) && moment(i) < moment(nearest))
-            nearest = i;
-    }
-    if (nearest == item)
-        return item;
-    queue().Take(nearest);
-    queue().Add(item);
-    return nearest;
 }
 
 bool AuctionEngine::webAddress(const QString &url)
@@ -513,6 +492,8 @@ void AuctionEngine::Inet1_StateChanged(int state)
                                         "Disconnecting from Host...",
                                         "Disconnected"};
     if (state >= 0 && state <= 10) {
+        if (state == InetTransfer::icRequestSent)
+            noteRequestSent();
         m_window.setStatusPanel(2, QLatin1String(texts[state]));
         return;
     }
@@ -529,6 +510,19 @@ void AuctionEngine::Inet1_StateChanged(int state)
     // Whatever happened to the reply, the pump is free again; a snipe step waiting for it goes now.
     queue().InetAvailable = true;
     armMomentTimer();
+}
+
+void AuctionEngine::noteRequestSent()
+{
+    // A final post counts as sent once it went out whole, not when it was started: one refused
+    // before anything reached the site is a first send still, not a repeat.
+    const QItemPtr item = mLastQueueItem;
+    if (!item || item->Action != BNQItem::Snipe || !item->Bid || item->Bid->GetNextAction() != BNBidTalk::FinalBid)
+        return;
+    item->Bid->KeyPostLeft = true;
+    // From here on this run starts no other conversation for the auction unless the user saves
+    // a new schedule.
+    m_live.finalPostLeft(item->Bid->PrimaryKey);
 }
 
 void AuctionEngine::responseCompleted()
@@ -553,6 +547,8 @@ void AuctionEngine::responseCompleted()
         chunk = m_inet->GetChunk(1024);
         QCoreApplication::processEvents();
     }
+    // A reply means the request reached the site whole.
+    noteRequestSent();
     if (item && item == mLastQueueItem) {
         if (item->Bid)
             item->Bid->ActionRetry = 0;
@@ -568,11 +564,13 @@ void AuctionEngine::responseError()
         2, QStringLiteral("An Error Occurred - %1:%2").arg(m_inet->ResponseCode()).arg(m_inet->ResponseInfo()));
     const QItemPtr item = mLastQueueItem;
     if (item) {
+        if (m_inet->requestSent())
+            noteRequestSent();
         if (item->Bid && item->Bid->User) {
             // A snipe's step is tried again or ends with its own words in the auction's log.
             retrySnipeStep(item, m_inet->ResponseCode(), m_inet->ResponseInfo(), m_inet->requestSent());
         } else if (item->Action == BNQItem::TimeSync) {
-            m_records.log(0, currentUserKey(), QStringLiteral("Unable to connect, aborting Time Synchronization."));
+            syncFailed(QStringLiteral("Unable to connect, aborting Time Synchronization."));
         } else {
             m_records.log(0, currentUserKey(),
                           QStringLiteral("Unable to connect, aborting processing of Item: #") + item->ItemNumber);

@@ -3,6 +3,7 @@
 #include "engine/BNQueue.h"
 #include "engine/DeferredWrites.h"
 #include "engine/LiveSnipes.h"
+#include "engine/ServeOrder.h"
 #include "store/AuctionStatus.h"
 
 #include <QDateTime>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class IMainWindow;
 class InetTransfer;
@@ -140,6 +142,10 @@ public:
     // The connection to the bid host is opened this long before a final post's moment: soon
     // enough that the site has not yet closed it as idle, early enough to spare the post the handshake.
     static constexpr qint64 kWarmUpLeadMs = 1000;
+    // How often one step of a conversation is sent at most: the first send and its retries.
+    static constexpr qint16 kStepSends = 3;
+    // How often a final post whose answer did not confirm the bid is sent again.
+    static constexpr qint16 kUnconfirmedRepeats = 1;
 
     // The conversations' log rows and status writes, which never hold up a bid.
     DeferredWrites &records() { return m_records; }
@@ -162,17 +168,18 @@ private:
         Dialled,
         Done
     };
-    // What of the snipes in the queue wants the pump now.
-    enum class SnipeDue
-    {
-        Nothing,
-        Step,
-        FinalPost
-    };
-    SnipeDue snipeDue() const;
-    // Makes way for a due snipe step: an import, refresh or clock synchronisation in flight is
-    // cancelled and queued again. True when the pump is free.
-    bool makeWayForSnipe();
+    // What the pump may start now: each queued item and the request in flight as the serving
+    // order sees them.
+    serve_order::Queued describe(const BNQItem &item, qint64 nowMs) const;
+    // Items already looked at in this pass count as having nothing to do.
+    std::vector<serve_order::Queued> describeQueue(const QSet<const BNQItem *> *looked = nullptr) const;
+    std::optional<serve_order::InFlight> describeInFlight() const;
+    // Cancels the request in flight and queues its item again.
+    void cutInFlight();
+    // How long a request is likely to hold the pump, by the link's recent round trips.
+    qint64 expectedRequestMs() const;
+    // How long a dial holds the pump: its wait and the page after it.
+    static constexpr qint64 kDialHoldMs = 15000;
     // Opens the bid host's connection ahead of a final post due soon.
     void warmUpForFinalPosts();
     // Sets the timer that serves the next snipe moment (or the end of a retry's pause) on time.
@@ -189,11 +196,6 @@ private:
     void updateCaption();
     static int stepDeadlineMs(const BNBidTalk &bid);
     static int finalPostDeadlineMs(const BNBidTalk &bid);
-    bool serveSnipeItems(QItemPtr item);
-    QItemPtr takeDueFinalPost();
-    QItemPtr preferNearerSendingStep(const QItemPtr &item);
-    // A queued clock synchronisation, served while every snipe only waits.
-    bool serveWaitingTimeSync();
     SnipeServed serveSnipe(const QItemPtr &item);
     SnipeServed serveConnectStep(const QItemPtr &item);
     SnipeServed sendSnipeRequest(const QItemPtr &item, const QString &url, const QString &body, bool post,
@@ -208,6 +210,8 @@ private:
     // general log, naming its eburl.zdx key.
     bool webAddress(const QString &url);
     bool startPost(const QString &url, const QString &body, int deadlineMs = 0);
+    // The request in flight went out whole.
+    void noteRequestSent();
     void responseCompleted();
     void responseError();
     void dispatchSnipeReply(const QItemPtr &item, const QString &page);
@@ -243,15 +247,36 @@ private:
     // The TimeOffset of the last synchronisation, or before one the first seen.
     std::optional<qint16> m_offsetAtSync;
     QElapsedTimer m_offsetSyncAsked;
+    // While the time page cannot be read, the site's clock is asked again less and less often.
     static constexpr qint64 kOffsetSyncPauseMs = 2000;
+    static constexpr qint64 kMaxOffsetSyncPauseMs = 15 * 60 * 1000;
+    qint64 m_offsetSyncPauseMs = kOffsetSyncPauseMs;
+    // A failed clock synchronisation is said once until one succeeds.
+    bool m_syncFailureSaid = false;
+    void syncFailed(const QString &text);
     bool m_synchronisedHere = false;
     QElapsedTimer m_siteLeadAge;
     static constexpr qint64 kSiteLeadKeptMs = 3600 * 1000;
     // The final post leaves this much before its moment, so that it reaches the site then.
     qint64 finalPostLeadMs(const BNBidTalk &bid) const;
+    // How long a final post sent now takes to reach the site: the way there, and a new
+    // connection's handshake when no warm one waits for it.
+    qint64 finalPostArrivalMs(const BNBidTalk &bid) const;
+    // The time before the end by which a final post must leave to reach the site before it,
+    // however far the site's clock may run ahead of the program's; a repeat keeps a margin more.
+    qint64 lastSendBeforeEndMs(const BNBidTalk &bid, bool repeat) const;
+    // How long a preparatory bid and the final post's way after it take on this link.
+    qint64 bidRoundMs() const;
+    // Whether a new preparatory bid and its final post still fit before an end this far away.
+    bool timeForAnotherBid(qint64 msToEnd) const;
+    // The log line of a schedule saved after the final post left, too late for another bid.
+    void sayNoLaterBid(qint32 auctionKey, qint32 userKey, double maxBid);
     // How far the site's clock may run ahead of the program's, by what the time pages said.
     qint64 siteClockSlackMs() const;
-    bool finalPostDue(const BNBidTalk &bid) const;
+    // Ms until the final post is to leave: its moment less the way there, or sooner when a post
+    // at the moment could not reach the site before the end.
+    qint64 msUntilSend(const BNBidTalk &bid) const;
+    bool finalPostDue(const BNBidTalk &bid) const { return msUntilSend(bid) <= 0; }
     void refreshFromPage(const QString &page, const QItemPtr &item);
     // Marks the row (left in edit) as being refreshed and queues its refresh.
     void queueRefreshOf(Recordset &row, qint32 priority);

@@ -60,7 +60,7 @@ QString BNBidTalk::amountText(double amount)
     return text;
 }
 
-QString BNBidTalk::MakeBidFormData(QString &errorText) const
+QString BNBidTalk::MakeBidFormData(QString &errorText)
 {
     errorText.clear();
     const QString item = Values::trimBlanks(ItemNumber);
@@ -69,6 +69,11 @@ QString BNBidTalk::MakeBidFormData(QString &errorText) const
             QStringLiteral("Unable to process bid.  There may have been an error extracing important information.");
         return QString();
     }
+    // The key the site hands out belongs to these: the final post carries them, whatever is saved since.
+    PreparedMaxBid = MaxBid;
+    PreparedQuantity = Quantity;
+    Key.clear();
+    FinalFormData.clear();
     return QStringList{QStringLiteral("MfcISAPICommand=MakeBid"), field("item", item),
                        field("quant", QString::number(Quantity)), field("maxbid", amountText(MaxBid))}
         .join(QLatin1Char('&'));
@@ -88,8 +93,8 @@ void BNBidTalk::PrepareFinalFormData(const QString &page, QString &errorText)
         Key = key;
         FinalFormData = QStringList{QStringLiteral("MfcISAPICommand=AcceptBid"),
                                     field("item", Values::trimBlanks(ItemNumber)),
-                                    field("maxbid", amountText(MaxBid)),
-                                    field("quant", QString::number(Quantity)),
+                                    field("maxbid", amountText(PreparedMaxBid)),
+                                    field("quant", QString::number(PreparedQuantity)),
                                     field("userid", User->EbayName),
                                     field("pass", User->EbayPassword),
                                     field("key", key)}

@@ -34,6 +34,12 @@ public:
     // belongs to them, so a change afterwards needs a new preparatory bid.
     double PreparedMaxBid = 0;
     qint16 PreparedQuantity = 0;
+    // The schedule changed since the preparatory bid: its key does not belong to it.
+    bool snapshotDiffers() const { return MaxBid != PreparedMaxBid || Quantity != PreparedQuantity; }
+    // A final post with the present key went out whole: another one is a repeat.
+    bool KeyPostLeft = false;
+    // A schedule saved after the final post left was too late for another bid, and was said so.
+    bool LateChangeSaid = false;
     // A step that failed is sent again no sooner than this reading of the steady clock (ms).
     qint64 RetryAtMs = 0;
     // A final post went out whose answer was lost: the site may hold the bid.
@@ -57,8 +63,10 @@ public:
     explicit BNBidTalk(const QString &scriptPath);
 
     // The preparatory bid's form body; errorText is set (and the body unusable) when it fails.
-    QString MakeBidFormData(QString &errorText) const;
-    // Reads the accept key from the make-bid reply and builds the final post's body. With no
+    // Records the maximum and quantity it is made for.
+    QString MakeBidFormData(QString &errorText);
+    // Reads the accept key from the make-bid reply and builds the final post's body for the
+    // maximum and quantity the preparatory bid was made for (never the values since). With no
     // key, errorText is "Outbid" when the bid was below the minimum, else another text.
     void PrepareFinalFormData(const QString &page, QString &errorText);
     QString LoginFormData() const;

@@ -75,13 +75,14 @@ void AuctionEngine::InetIn(const QString &page)
         if (item->DisconnectAfterCompletion && queue().Count() < 1 && gSettings &&
             (gSettings->ConnectionType == 0 || gSettings->ConnectionType == 1))
             engine_detail::hangUp();
-        if (setClockFromTimePage(page))
+        if (setClockFromTimePage(page)) {
+            m_syncFailureSaid = false;
             QueueDueSnipes(); // what the corrected clock makes due starts now, not at the next minute
-        else
-            m_records.log(0, 0,
-                          QStringLiteral("Zandrift was unable to Synchronize your clock to eBay time.  You "
-                                         "may have to Synchronize your clock manually - check the News Page "
-                                         "for an update if this problem continues."));
+        } else {
+            syncFailed(QStringLiteral("Zandrift was unable to Synchronize your clock to eBay time.  You "
+                                      "may have to Synchronize your clock manually - check the News Page "
+                                      "for an update if this problem continues."));
+        }
         break;
     }
     case BNQItem::Snipe:
@@ -236,11 +237,28 @@ void AuctionEngine::watchTimeOffset()
     const qint16 offset = gSettings->TimeOffset;
     if (!m_offsetAtSync)
         m_offsetAtSync = offset; // before any synchronisation: the offset the moments were reckoned with
-    if (offset == *m_offsetAtSync || timeSyncPending() ||
-        (m_offsetSyncAsked.isValid() && m_offsetSyncAsked.elapsed() < kOffsetSyncPauseMs))
+    if (offset == *m_offsetAtSync) {
+        m_offsetSyncPauseMs = kOffsetSyncPauseMs;
+        m_offsetSyncAsked.invalidate();
         return;
+    }
+    if (timeSyncPending() || (m_offsetSyncAsked.isValid() && m_offsetSyncAsked.elapsed() < m_offsetSyncPauseMs))
+        return;
+    // Each try that does not set the clock waits twice as long for the next: a site whose time
+    // page cannot be read is not asked every few seconds for ever (on dial-up each try dials).
+    if (m_offsetSyncAsked.isValid())
+        m_offsetSyncPauseMs = std::min(2 * m_offsetSyncPauseMs, kMaxOffsetSyncPauseMs);
     m_offsetSyncAsked.start();
     TimeSync(false, false);
+}
+
+void AuctionEngine::syncFailed(const QString &text)
+{
+    // Once a spell: the tries go on, the general log does not fill with the same row.
+    if (m_syncFailureSaid)
+        return;
+    m_syncFailureSaid = true;
+    m_records.log(0, currentUserKey(), text);
 }
 
 qint64 AuctionEngine::linkRoundTripMs() const
@@ -299,9 +317,9 @@ void AuctionEngine::dispatchSnipeReply(const QItemPtr &item, const QString &page
         const QString upper = page.toUpper();
         if (upper.contains(QLatin1String("BID IS CONFIRMED!")) ||
             upper.contains(QLatin1String("YOU ARE THE CURRENT HIGH BIDDER"))) {
-            auctionLog(QStringLiteral("Bid placement of ") + Values::formatMoney(bid.MaxBid) +
+            auctionLog(QStringLiteral("Bid placement of ") + Values::formatMoney(bid.PreparedMaxBid) +
                        QStringLiteral(" for item #") + bid.ItemNumber + QStringLiteral(" Confirmed."));
-        } else if (bid.FinalizeRetry >= 1) {
+        } else if (bid.FinalizeRetry >= kUnconfirmedRepeats) {
             m_live.noteFinalAnswer(bid.PrimaryKey, answerOf(page));
             auctionLog(QStringLiteral(
                 "Still Unable to Verify Bid Confirmation.  Zandrift cannot determine whether or not eBay accepted "

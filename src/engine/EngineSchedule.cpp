@@ -196,20 +196,38 @@ void AuctionEngine::ScheduleSnipe(const std::function<void()> &showDialog)
                               QStringLiteral("(Zandrift Name: ") + user->ZandroName + QStringLiteral(", eBay Name: ") +
                                   user->EbayName + QStringLiteral(") Scheduled Snipe (V") + GetAppVersion() +
                                   QStringLiteral(")."));
-        auto rs = gDB->openQuery(
-            QStringLiteral("SELECT AUC_MaxBid, AUC_BidQuantity, AUC_BidSecs FROM Auctions WHERE AUC_Primary = ?"),
-            {ScheduleAuctionKey});
+        auto rs = gDB->openQuery(QStringLiteral("SELECT AUC_MaxBid, AUC_BidQuantity, AUC_BidSecs, AUC_Ended, "
+                                                "AUC_EndedZone FROM Auctions WHERE AUC_Primary = ?"),
+                                 {ScheduleAuctionKey});
         if (rs->recordCount() > 0) {
             const double maxBid = BNBidTalk::bidAmount(rs->value(QStringLiteral("AUC_MaxBid")).toDouble());
             const qint32 quantity = static_cast<qint32>(rs->value(QStringLiteral("AUC_BidQuantity")).toLongLong());
             // The conversation that runs (queued or in flight) takes the new schedule; one
             // unscheduled a moment ago and scheduled again goes on rather than ending as cancelled.
             const QItemPtr running = m_live.conversation(ScheduleAuctionKey);
+            const qint64 toEnd = endInstantMs(rs->value(QStringLiteral("AUC_Ended")).toDateTime(),
+                                              rs->value(QStringLiteral("AUC_EndedZone")).toString()) -
+                                 siteNowMs();
+            // Saved after the final post left: the user wants another bid. It is made while
+            // there is time for it; otherwise the auction's log says at once that none will be.
+            const bool posted = m_live.finalPostHasLeft(ScheduleAuctionKey);
+            const bool tooLate = posted && !timeForAnotherBid(toEnd);
             if (running && running->Bid) {
-                running->Bid->CancelBid = false;
-                running->Bid->MaxBid = maxBid;
-                running->Bid->Quantity = static_cast<qint16>(quantity);
-                running->Bid->BidSeconds = static_cast<qint32>(rs->value(QStringLiteral("AUC_BidSecs")).toLongLong());
+                BNBidTalk &bid = *running->Bid;
+                bid.CancelBid = false;
+                bid.MaxBid = maxBid;
+                bid.Quantity = static_cast<qint16>(quantity);
+                bid.BidSeconds = static_cast<qint32>(rs->value(QStringLiteral("AUC_BidSecs")).toLongLong());
+                if (tooLate && bid.snapshotDiffers() && !bid.LateChangeSaid) {
+                    sayNoLaterBid(ScheduleAuctionKey, user->PrimaryKey, maxBid);
+                    bid.LateChangeSaid = true;
+                }
+            } else if (posted) {
+                if (!tooLate) {
+                    m_live.allowAnother(ScheduleAuctionKey);
+                } else {
+                    sayNoLaterBid(ScheduleAuctionKey, user->PrimaryKey, maxBid);
+                }
             } else if (!queue().AdjustBid(ScheduleAuctionKey, *user, maxBid, quantity) && mLastQueueItem &&
                        mLastQueueItem->Bid && mLastQueueItem->Bid->PrimaryKey == ScheduleAuctionKey) {
                 mLastQueueItem->Bid->MaxBid = maxBid;

@@ -22,8 +22,6 @@ qint16 timeOffset()
     return gSettings ? gSettings->TimeOffset : 0;
 }
 
-// The last send of a failed final post must still reach the site before the end.
-constexpr qint64 kLastSendLeadMs = 700;
 // A failed step waits at most this long before it is sent again: an outage of a second or two
 // is outlasted, and there is time left for the steps after it.
 constexpr qint64 kMaxRetryPauseMs = 3000;
@@ -32,8 +30,11 @@ constexpr qint64 kLaterStepsMs = 3000;
 // The longest and the shortest time one send of a snipe step may take.
 constexpr qint64 kMaxStepDeadlineMs = 20000;
 constexpr qint64 kMinStepDeadlineMs = 2000;
-// A repeat of the final post leaves no later than this before the end, as the clock knows it.
+// A repeat of the final post keeps this much more than the first send: it is only a repeat.
 constexpr qint64 kRepeatMarginMs = 500;
+// A moment so near the end that a post then could not reach the site comes forward this much
+// before the last send that can.
+constexpr qint64 kLastSendSpareMs = 200;
 // A time page that cannot have this long before the preparatory bid is not asked for.
 constexpr qint64 kMinSyncDeadlineMs = 1000;
 } // namespace
@@ -102,8 +103,8 @@ qint64 AuctionEngine::msUntilMoment(const BNBidTalk &bid)
 
 int AuctionEngine::stepDeadlineMs(const BNBidTalk &bid)
 {
-    // Three sends of a step that hangs must still leave time for the final post.
-    const qint64 budget = (msUntilMoment(bid) - kLaterStepsMs) / 3;
+    // Every send of a step that hangs must still leave time for the final post.
+    const qint64 budget = (msUntilMoment(bid) - kLaterStepsMs) / kStepSends;
     return static_cast<int>(std::clamp<qint64>(budget, kMinStepDeadlineMs, kMaxStepDeadlineMs));
 }
 
@@ -112,6 +113,51 @@ int AuctionEngine::finalPostDeadlineMs(const BNBidTalk &bid)
     // An answer that comes after the end still tells the result; one that never comes must not
     // hold the pump long after it.
     return static_cast<int>(std::clamp<qint64>(msUntilEnd(bid) + 5000, kMinStepDeadlineMs, kMaxStepDeadlineMs));
+}
+
+qint64 AuctionEngine::finalPostArrivalMs(const BNBidTalk &bid) const
+{
+    // The link's own round trip, or before one is known the preparatory bid's.
+    const qint64 link = linkRoundTripMs() > 0 ? linkRoundTripMs() : bid.PrepareRoundTripMs;
+    ebayURLS *urls = UseURLs();
+    const bool connected = urls && m_inet->connectionWaitsFor(urls->EbayBiddingURL);
+    return link / 2 + (connected ? 0 : link);
+}
+
+qint64 AuctionEngine::lastSendBeforeEndMs(const BNBidTalk &bid, bool repeat) const
+{
+    // A first post goes while it can still arrive by the program's clock: refused on the clock's
+    // doubt alone, it would lose bids that land (a slow time page leaves seconds of doubt). A
+    // repeat may already stand at the site: it goes only while it lands however far the site's
+    // clock runs ahead.
+    return finalPostArrivalMs(bid) + (repeat ? kRepeatMarginMs + siteClockSlackMs() : 0);
+}
+
+qint64 AuctionEngine::msUntilSend(const BNBidTalk &bid) const
+{
+    return std::min(msUntilMoment(bid) - finalPostLeadMs(bid),
+                    msUntilEnd(bid) - lastSendBeforeEndMs(bid, false) - kLastSendSpareMs);
+}
+
+qint64 AuctionEngine::bidRoundMs() const
+{
+    // The preparatory bid's round trip on a new connection (two), and the final post's way there.
+    const qint64 link = linkRoundTripMs();
+    return 2 * link + link / 2;
+}
+
+bool AuctionEngine::timeForAnotherBid(qint64 msToEnd) const
+{
+    return msToEnd > bidRoundMs() + kLastSendSpareMs;
+}
+
+void AuctionEngine::sayNoLaterBid(qint32 auctionKey, qint32 userKey, double maxBid)
+{
+    m_records.log(auctionKey, userKey,
+                  QStringLiteral("The maximum bid of ") + Values::formatMoney(maxBid) +
+                      QStringLiteral(" was saved after the final bid was sent, too close to the end of the auction "
+                                     "for another bid: no bid will be made for it.  The result will be read from "
+                                     "the auction page after the auction ends."));
 }
 
 void AuctionEngine::snipeLog(const BNBidTalk &bid, const QString &message)
@@ -190,10 +236,10 @@ void AuctionEngine::retrySnipeStep(const QItemPtr &item, int responseCode, const
         return;
     }
     // Sends of the final post left before the end; of another step, before the snipe moment.
-    const qint64 left =
-        step == BNBidTalk::FinalBid ? msUntilEnd(bid) - kLastSendLeadMs : msUntilMoment(bid) - kLaterStepsMs;
+    const qint64 left = step == BNBidTalk::FinalBid ? msUntilEnd(bid) - lastSendBeforeEndMs(bid, postLeft)
+                                                    : msUntilMoment(bid) - kLaterStepsMs;
     const bool timeForAnother = step != BNBidTalk::FinalBid || left > 0;
-    if (bid.ActionRetry < 2 && timeForAnother) {
+    if (bid.ActionRetry < kStepSends - 1 && timeForAnother) {
         QString retry;
         switch (step) {
         case BNBidTalk::PrepareBid:
@@ -215,7 +261,7 @@ void AuctionEngine::retrySnipeStep(const QItemPtr &item, int responseCode, const
             snipeLog(bid, retry);
         }
         // The sends left are spread over the time there is, so a short outage does not use them up.
-        const qint64 sendsLeft = 2 - bid.ActionRetry;
+        const qint64 sendsLeft = kStepSends - 1 - bid.ActionRetry;
         const qint64 pause = std::clamp<qint64>(std::max<qint64>(left, 0) / sendsLeft, 0, kMaxRetryPauseMs);
         bid.RetryAtMs = Clock::steadyMs() + pause;
         ++bid.ActionRetry;
@@ -239,8 +285,9 @@ void AuctionEngine::retrySnipeStep(const QItemPtr &item, int responseCode, const
                                      "Returned: ") +
                           responseInfo);
     AbortSnipe(bid,
-               QStringLiteral("eBay has not responded to the last 3 requests.  Most likely, this problem was due "
-                              "to eBay's server being down or a ISP problem.  Zandrift must abort this snipe."),
+               QStringLiteral("eBay has not responded to the last %1 requests.  Most likely, this problem was due "
+                              "to eBay's server being down or a ISP problem.  Zandrift must abort this snipe.")
+                   .arg(kStepSends),
                AbortReason::Error);
 }
 
@@ -329,11 +376,10 @@ AuctionEngine::SnipeServed AuctionEngine::serveSnipe(const QItemPtr &item)
             showSelectedFolder();
             return SnipeServed::Done;
         }
-        // The preparatory bid's round trip (on a new connection: two) and the final post's way
-        // there must fit before the end, or no bid can follow it. The link's own cost is the
-        // measure: a page the site was slow to make says nothing of how long a bid takes.
-        const qint64 link = linkRoundTripMs();
-        if (Clock::synchronised() && msUntilEnd(bid) <= 2 * link + link / 2) {
+        // The preparatory bid's round trip and the final post's way there must fit before the
+        // end, or no bid can follow it. The link's own cost is the measure: a page the site was
+        // slow to make says nothing of how long a bid takes.
+        if (Clock::synchronised() && msUntilEnd(bid) <= bidRoundMs()) {
             AbortSnipe(bid,
                        QStringLiteral("Too little time is left before the auction ends to submit a bid.  No bid was "
                                       "placed."),
@@ -351,8 +397,7 @@ AuctionEngine::SnipeServed AuctionEngine::serveSnipe(const QItemPtr &item)
             return SnipeServed::Done;
         }
         m_window.setStatusPanel(1, QStringLiteral("Preparing Bid for Item: ") + Values::trimBlanks(bid.ItemNumber));
-        bid.PreparedMaxBid = bid.MaxBid;
-        bid.PreparedQuantity = bid.Quantity;
+        bid.KeyPostLeft = false;
         const SnipeServed sent =
             sendSnipeRequest(item, urls ? urls->EbayMakeBidURL : QString(), body, true, stepDeadlineMs(bid));
         if (sent == SnipeServed::Sent)
@@ -363,21 +408,22 @@ AuctionEngine::SnipeServed AuctionEngine::serveSnipe(const QItemPtr &item)
         QString action = QStringLiteral("Waiting for Exact Moment to Snipe...");
         QString step = QStringLiteral("Waiting...");
         m_window.SetStatusText(action, step);
-        if ((bid.MaxBid != bid.PreparedMaxBid || bid.Quantity != bid.PreparedQuantity) &&
-            m_live.finalPostHasLeft(bid.PrimaryKey)) {
-            // The site may hold the bid already: no second bid is made, and no repeat of one the
-            // user no longer wants.
-            snipeLog(bid, QStringLiteral("The maximum bid or quantity was changed after the final bid was sent: the "
-                                         "final bid is not sent again.  The result will be read from the auction page "
-                                         "after the auction ends."));
-            return SnipeServed::Done;
-        }
-        if (bid.MaxBid != bid.PreparedMaxBid || bid.Quantity != bid.PreparedQuantity) {
-            // The schedule changed after the preparatory bid: its key would sign the old amount.
+        if (bid.snapshotDiffers()) {
+            // The key signs the maximum and quantity the preparatory bid was made for: a schedule
+            // changed since needs a new one. Once a final post left, only while there is time for
+            // another bid; no repeat of a post the user no longer wants.
+            if (m_live.finalPostHasLeft(bid.PrimaryKey) && !timeForAnotherBid(msUntilEnd(bid))) {
+                if (!bid.LateChangeSaid)
+                    sayNoLaterBid(bid.PrimaryKey, bid.User ? bid.User->PrimaryKey : 0, bid.MaxBid);
+                return SnipeServed::Done;
+            }
             snipeLog(bid, QStringLiteral("Maximum bid or quantity changed: making a new preparatory bid of ") +
                               Values::formatMoney(bid.MaxBid) + QStringLiteral("."));
             bid.Key.clear();
             bid.FinalFormData.clear();
+            bid.FinalizeRetry = 0;
+            bid.ActionRetry = 0;
+            bid.RetryAtMs = 0;
             bid.SetNextAction(BNBidTalk::PrepareBid);
             queue().Add(item);
             return SnipeServed::Waiting;
@@ -386,14 +432,12 @@ AuctionEngine::SnipeServed AuctionEngine::serveSnipe(const QItemPtr &item)
             queue().Add(item);
             return SnipeServed::Waiting;
         }
-        // No post leaves that would reach the site after the end, a repeat neither. For the first
-        // post a clock the site never set cannot say so: the site took the preparatory bid, so the
-        // auction was open a moment ago.
-        const bool tooLate = msUntilEnd(bid) <= finalPostLeadMs(bid);
-        // A repeat keeps a margin for how far the site's clock may run ahead of ours: it is only
-        // a repeat.
-        const bool tooLateToRepeat = msUntilEnd(bid) <= finalPostLeadMs(bid) + kRepeatMarginMs + siteClockSlackMs();
-        if (tooLateToRepeat && m_live.finalPostHasLeft(bid.PrimaryKey)) {
+        // No post leaves that would reach the site after the end, a repeat neither: the way there,
+        // a handshake when no connection waits, and how far the site's clock may run ahead. For
+        // the first post a clock the site never set cannot say so: the site took the preparatory
+        // bid, so the auction was open a moment ago.
+        const qint64 toEnd = msUntilEnd(bid);
+        if (bid.KeyPostLeft && toEnd <= lastSendBeforeEndMs(bid, true)) {
             snipeLog(bid, bid.FinalMayHaveLanded
                               ? QStringLiteral("eBay did not confirm the final bid, but it may have received it.  The "
                                                "result will be read from the auction page after the auction ends.")
@@ -401,7 +445,14 @@ AuctionEngine::SnipeServed AuctionEngine::serveSnipe(const QItemPtr &item)
                                                "will be read from the auction page after the auction ends."));
             return SnipeServed::Done;
         }
-        if (tooLate && Clock::synchronised()) {
+        if (!bid.KeyPostLeft && Clock::synchronised() && toEnd <= lastSendBeforeEndMs(bid, false)) {
+            if (m_live.finalPostHasLeft(bid.PrimaryKey)) {
+                // An earlier post of this auction may stand: the refresh after the end reads it.
+                snipeLog(bid, QStringLiteral("Too little time is left before the auction ends to send the new bid.  "
+                                             "The result will be read from the auction page after the auction "
+                                             "ends."));
+                return SnipeServed::Done;
+            }
             AbortSnipe(bid, QStringLiteral("Auction has ended...too late to submit a bid."), AbortReason::Error);
             showSelectedFolder();
             return SnipeServed::Done;
@@ -415,16 +466,16 @@ AuctionEngine::SnipeServed AuctionEngine::serveSnipe(const QItemPtr &item)
                                                   true, finalPostDeadlineMs(bid));
         if (sent != SnipeServed::Sent)
             return sent; // retried, or aborted with its own status
-        // From here on this run never starts another conversation for the auction.
-        m_live.finalPostLeft(bid.PrimaryKey);
+        // What is logged is what the post carries: the amount the preparatory bid was made for.
         const QString name = bid.User ? bid.User->EbayName : QString();
         if (bid.FinalizeRetry)
-            snipeLog(bid, QStringLiteral(" Reattempting to Finalize bid of ") + Values::formatMoney(bid.MaxBid) +
-                              QStringLiteral(" for ") + name +
+            snipeLog(bid, QStringLiteral(" Reattempting to Finalize bid of ") +
+                              Values::formatMoney(bid.PreparedMaxBid) + QStringLiteral(" for ") + name +
                               QStringLiteral("... Auction Closes in %1 Seconds.").arg(secondsToEnd));
         else
             snipeLog(bid, QStringLiteral(" Auction Closes in %1 Seconds: Finalizing bid of ").arg(secondsToEnd) +
-                              Values::formatMoney(bid.MaxBid) + QStringLiteral(" for ") + name + QStringLiteral("..."));
+                              Values::formatMoney(bid.PreparedMaxBid) + QStringLiteral(" for ") + name +
+                              QStringLiteral("..."));
         SetAuctionStatus(bid.PrimaryKey, AuctionStatus::BidSubmitted);
         // Its own row only: a rebuild of a large folder would hold up the reply and a repeat.
         const qint32 key = bid.PrimaryKey;

@@ -2,8 +2,10 @@
 
 void LiveSnipes::started(const QItemPtr &item)
 {
-    if (item && item->Bid)
+    if (item && item->Bid) {
         m_live.insert(item->Bid->PrimaryKey, item);
+        m_again.remove(item->Bid->PrimaryKey);
+    }
 }
 
 QItemPtr LiveSnipes::conversation(qint32 auctionKey)
@@ -19,7 +21,7 @@ QItemPtr LiveSnipes::conversation(qint32 auctionKey)
 
 bool LiveSnipes::mayStart(qint32 auctionKey)
 {
-    return !finalPostHasLeft(auctionKey) && !conversation(auctionKey);
+    return (!finalPostHasLeft(auctionKey) || m_again.contains(auctionKey)) && !conversation(auctionKey);
 }
 
 void LiveSnipes::finalPostLeft(qint32 auctionKey)
@@ -41,5 +43,6 @@ QItemPtr LiveSnipes::forget(qint32 auctionKey)
         item->Bid->CancelBid = true;
     m_live.remove(auctionKey);
     m_sent.remove(auctionKey);
+    m_again.remove(auctionKey);
     return item;
 }

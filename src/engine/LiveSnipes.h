@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <functional>
 
@@ -26,6 +27,8 @@ public:
     bool mayStart(qint32 auctionKey);
 
     void finalPostLeft(qint32 auctionKey);
+    // A schedule saved after the final post left: one more conversation may start for it.
+    void allowAnother(qint32 auctionKey) { m_again.insert(auctionKey); }
     bool finalPostHasLeft(qint32 auctionKey) const { return m_sent.contains(auctionKey); }
     // Why the site may not have taken a final post that left (its answer, or the lack of one).
     void noteFinalAnswer(qint32 auctionKey, const QString &why);
@@ -40,4 +43,5 @@ private:
     Liveness m_isLive;
     QHash<qint32, QItemPtr> m_live;
     QHash<qint32, QString> m_sent;
+    QSet<qint32> m_again;
 };

@@ -259,6 +259,12 @@ void InetTransfer::warmUp(const QString &url)
         m_warm->connectToHost(target.host(), static_cast<quint16>(target.port(80)));
 }
 
+bool InetTransfer::connectionWaitsFor(const QString &url) const
+{
+    const QUrl target(url);
+    return warmFor(target) || (m_namActive.isValid() && m_namActive.elapsed() < kIdleForPostMs);
+}
+
 bool InetTransfer::warmFor(const QUrl &target) const
 {
     return m_warm && m_warmActive.isValid() && m_warmActive.elapsed() < kWarmForMs && target.host() == m_warmHost &&

@@ -69,6 +69,9 @@ public:
     // Opens a connection to the address's host ahead of a request, so that the request does not
     // wait for the handshake. Does nothing for an address it cannot reach.
     void warmUp(const QString &url);
+    // Whether a post to the address now would go on an open connection (one warmed up for it, or
+    // one the last transfer left a moment ago) rather than wait for a new one's handshake.
+    bool connectionWaitsFor(const QString &url) const;
     // True once the whole request of the last transfer has left: a failure after that may
     // have been read by the site.
     bool requestSent() const { return m_requestSent; }

@@ -109,6 +109,7 @@ private slots:
     {
         auto t = talk();
         QString error;
+        t->MakeBidFormData(error);
         t->PrepareFinalFormData(fixture("makebid_key.html"), error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(t->Key, QStringLiteral("K7f3Qa91xZ"));
@@ -119,6 +120,31 @@ private slots:
         QCOMPARE(fields.value(QStringLiteral("pass")), QStringLiteral("p&ss=w+rd %x"));
         QCOMPARE(fields.value(QStringLiteral("key")), QStringLiteral("K7f3Qa91xZ"));
         QCOMPARE(fields.size(), 7);
+    }
+
+    void finalBodyCarriesWhatThePreparatoryBidWasMadeFor_data()
+    {
+        QTest::addColumn<double>("savedMax");
+        QTest::addColumn<int>("savedQuantity");
+        QTest::newRow("maximum raised while the preparatory bid was out") << 25.0 << 2;
+        QTest::newRow("quantity changed") << 12.5 << 1;
+        QTest::newRow("both") << 40.0 << 3;
+        QTest::newRow("changed and changed back") << 12.5 << 2;
+    }
+    void finalBodyCarriesWhatThePreparatoryBidWasMadeFor()
+    {
+        QFETCH(double, savedMax);
+        QFETCH(int, savedQuantity);
+        auto t = talk();
+        QString error;
+        t->MakeBidFormData(error); // $12.50 for 2
+        t->MaxBid = savedMax;
+        t->Quantity = static_cast<qint16>(savedQuantity);
+        t->PrepareFinalFormData(fixture("makebid_key.html"), error);
+        const auto fields = decoded(t->FinalFormData);
+        QCOMPARE(fields.value(QStringLiteral("maxbid")), QStringLiteral("12.5"));
+        QCOMPARE(fields.value(QStringLiteral("quant")), QStringLiteral("2"));
+        QCOMPARE(t->snapshotDiffers(), !(savedMax == 12.5 && savedQuantity == 2));
     }
 
     void noKey_data()
