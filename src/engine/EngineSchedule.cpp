@@ -113,7 +113,8 @@ void AuctionEngine::QueueDueSnipes()
         // One conversation an auction: none while one runs, and none again once a final post
         // left in this run, whatever the row says (its status write may be held).
         if (!m_live.mayStart(key) || queue().BidIsQueued(key) ||
-            (mLastQueueItem && mLastQueueItem->Bid && mLastQueueItem->Bid->PrimaryKey == key))
+            (mLastQueueItem && mLastQueueItem->Bid && mLastQueueItem->Bid->PrimaryKey == key &&
+             !m_live.anotherAllowed(key)))
             continue;
         const qint32 userKey = static_cast<qint32>(rs->value(QStringLiteral("AUC_User")).toLongLong());
         UserPtr user = gUsers->GetUserByPrimary(userKey);

@@ -260,9 +260,10 @@ void AuctionEngine::retrySnipeStep(const QItemPtr &item, int responseCode, const
                               responseInfo);
             snipeLog(bid, retry);
         }
-        // The sends left are spread over the time there is, so a short outage does not use them up.
+        // The sends left are spread over the time there is, so a short outage does not use them
+        // up, and the last of them still leaves before that time is out.
         const qint64 sendsLeft = kStepSends - 1 - bid.ActionRetry;
-        const qint64 pause = std::clamp<qint64>(std::max<qint64>(left, 0) / sendsLeft, 0, kMaxRetryPauseMs);
+        const qint64 pause = std::clamp<qint64>(std::max<qint64>(left, 0) / (sendsLeft + 1), 0, kMaxRetryPauseMs);
         bid.RetryAtMs = Clock::steadyMs() + pause;
         ++bid.ActionRetry;
         queue().Add(item);

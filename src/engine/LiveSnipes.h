@@ -29,6 +29,7 @@ public:
     void finalPostLeft(qint32 auctionKey);
     // A schedule saved after the final post left: one more conversation may start for it.
     void allowAnother(qint32 auctionKey) { m_again.insert(auctionKey); }
+    bool anotherAllowed(qint32 auctionKey) const { return m_again.contains(auctionKey); }
     bool finalPostHasLeft(qint32 auctionKey) const { return m_sent.contains(auctionKey); }
     // Why the site may not have taken a final post that left (its answer, or the lack of one).
     void noteFinalAnswer(qint32 auctionKey, const QString &why);
