@@ -416,7 +416,7 @@ AuctionEngine::SnipeServed AuctionEngine::serveSnipe(const QItemPtr &item)
         if (sent != SnipeServed::Sent)
             return sent; // retried, or aborted with its own status
         // From here on this run never starts another conversation for the auction.
-        m_live.finalPostLeft(bid.PrimaryKey);
+        m_live.finalPostLeft(bid.PrimaryKey, bid.MaxBid, bid.Quantity);
         const QString name = bid.User ? bid.User->EbayName : QString();
         if (bid.FinalizeRetry)
             snipeLog(bid, QStringLiteral(" Reattempting to Finalize bid of ") + Values::formatMoney(bid.MaxBid) +
