@@ -522,7 +522,7 @@ void AuctionEngine::noteRequestSent()
     item->Bid->KeyPostLeft = true;
     // From here on this run starts no other conversation for the auction unless the user saves
     // a new schedule.
-    m_live.finalPostLeft(item->Bid->PrimaryKey);
+    m_live.finalPostLeft(item->Bid->PrimaryKey, item->Bid->PreparedMaxBid, item->Bid->PreparedQuantity);
 }
 
 void AuctionEngine::responseCompleted()

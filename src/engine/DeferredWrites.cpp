@@ -141,7 +141,7 @@ void DeferredWrites::report(const QString &why)
         m_reporter(text);
 }
 
-bool DeferredWrites::saveHeld(const QString &path, const QList<qint32> &sentAuctions) const
+bool DeferredWrites::saveHeld(const QString &path, const QMap<qint32, PostedBid> &sentAuctions) const
 {
     if (m_held.isEmpty()) {
         QFile::remove(path);
@@ -162,18 +162,27 @@ bool DeferredWrites::saveHeld(const QString &path, const QList<qint32> &sentAuct
         }
         writes.append(o);
     }
+    // The keys alone as before, so that an older program still reads the file; what the posts
+    // carried beside them.
     QJsonArray sent;
-    for (qint32 key : sentAuctions)
-        sent.append(key);
+    QJsonArray carried;
+    for (auto it = sentAuctions.cbegin(); it != sentAuctions.cend(); ++it) {
+        sent.append(it.key());
+        carried.append(QJsonObject{{QStringLiteral("auction"), it.key()},
+                                   {QStringLiteral("maxBid"), it->maxBid},
+                                   {QStringLiteral("quantity"), it->quantity}});
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QJsonObject root{{QStringLiteral("writes"), writes}, {QStringLiteral("finalPostsSent"), sent}};
+    const QJsonObject root{{QStringLiteral("writes"), writes},
+                           {QStringLiteral("finalPostsSent"), sent},
+                           {QStringLiteral("finalPostsCarried"), carried}};
     return file.write(QJsonDocument(root).toJson()) >= 0 && file.commit();
 }
 
-bool DeferredWrites::loadHeld(const QString &path, QList<qint32> &sentAuctions, QString *error)
+bool DeferredWrites::loadHeld(const QString &path, QMap<qint32, PostedBid> &sentAuctions, QString *error)
 {
     QFile file(path);
     if (!file.exists())
@@ -209,7 +218,15 @@ bool DeferredWrites::loadHeld(const QString &path, QList<qint32> &sentAuctions, 
     }
     const QJsonArray sent = root.value(QStringLiteral("finalPostsSent")).toArray();
     for (qsizetype i = 0; i < sent.size(); ++i)
-        sentAuctions.append(sent.at(i).toInt());
+        sentAuctions.insert(sent.at(i).toInt(), PostedBid());
+    const QJsonArray carried = root.value(QStringLiteral("finalPostsCarried")).toArray();
+    for (qsizetype i = 0; i < carried.size(); ++i) {
+        const QJsonObject o = carried.at(i).toObject();
+        const qint32 key = o.value(QStringLiteral("auction")).toInt();
+        if (sentAuctions.contains(key))
+            sentAuctions.insert(key, {o.value(QStringLiteral("maxBid")).toDouble(),
+                                      static_cast<qint16>(o.value(QStringLiteral("quantity")).toInt())});
+    }
     m_held = earlier + m_held;
     return true;
 }

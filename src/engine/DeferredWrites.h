@@ -1,8 +1,11 @@
 #pragma once
 
+#include "engine/SnipeJudge.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -31,12 +34,13 @@ public:
     qsizetype held() const { return m_held.size(); }
 
     // What is still held, kept in a file (owner-only) for the next start, with the auctions whose
-    // final post left; false when even that file cannot be written. Nothing held removes the file.
-    bool saveHeld(const QString &path, const QList<qint32> &sentAuctions) const;
+    // final post left and what it carried; false when even that file cannot be written. Nothing
+    // held removes the file.
+    bool saveHeld(const QString &path, const QMap<qint32, PostedBid> &sentAuctions) const;
     // Takes back what an earlier run kept there (held again, oldest first, before anything of
-    // this run) and the auctions whose final post left then. The file stays until saveHeld
-    // replaces or removes it.
-    bool loadHeld(const QString &path, QList<qint32> &sentAuctions, QString *error = nullptr);
+    // this run) and the auctions whose final post left then, with what it carried (a maximum of
+    // 0 from a file that does not say). The file stays until saveHeld replaces or removes it.
+    bool loadHeld(const QString &path, QMap<qint32, PostedBid> &sentAuctions, QString *error = nullptr);
 
 private:
     struct Write

@@ -2,6 +2,7 @@
 
 #include "engine/EngineSupport.h"
 #include "engine/IMainWindow.h"
+#include "engine/SnipeJudge.h"
 #include "engine/clsEbayAuction.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
@@ -23,6 +24,20 @@ QString answerOf(const QString &page)
     const QString t = Values::trimBlanks(title.match(page).captured(1)).left(120);
     return t.isEmpty() ? QStringLiteral("an answer that did not confirm the bid")
                        : QStringLiteral("a page titled \"") + t + QStringLiteral("\"");
+}
+
+// The item's title as its row holds it; empty when the row cannot be read now (the database
+// waits for no lock while a snipe is under way).
+QString storedTitle(qint32 auctionKey)
+{
+    try {
+        if (!gDB)
+            return QString();
+        auto rs = gDB->openQuery(QStringLiteral("SELECT AUC_Title FROM Auctions WHERE AUC_Primary = ?"), {auctionKey});
+        return rs->eof() ? QString() : rs->value(QStringLiteral("AUC_Title")).toString();
+    } catch (const std::exception &) {
+        return QString();
+    }
 }
 
 // An auction the database refused (a full disk, a locked or replaced file) is said where the
@@ -314,9 +329,9 @@ void AuctionEngine::dispatchSnipeReply(const QItemPtr &item, const QString &page
         break;
     }
     case BNBidTalk::FinalBid: {
-        const QString upper = page.toUpper();
-        if (upper.contains(QLatin1String("BID IS CONFIRMED!")) ||
-            upper.contains(QLatin1String("YOU ARE THE CURRENT HIGH BIDDER"))) {
+        // The seller writes the title on the answer page: what it says is no answer.
+        const snipe_judge::Answer answer = snipe_judge::readFinalAnswer(page, storedTitle(bid.PrimaryKey));
+        if (answer == snipe_judge::Answer::Confirmed) {
             auctionLog(QStringLiteral("Bid placement of ") + Values::formatMoney(bid.PreparedMaxBid) +
                        QStringLiteral(" for item #") + bid.ItemNumber + QStringLiteral(" Confirmed."));
         } else if (bid.FinalizeRetry >= kUnconfirmedRepeats) {
@@ -326,8 +341,7 @@ void AuctionEngine::dispatchSnipeReply(const QItemPtr &item, const QString &page
                 "your bid, please check the auction to verify.  It is also possible that your password is "
                 "incorrect, please test your password by clicking 'Sign Me into eBay' from the 'Actions' menu."));
             bid.FinalizeRetry = 0;
-        } else if (upper.contains(QLatin1String("YOU HAVE BEEN OUTBID")) ||
-                   upper.contains(QLatin1String("LESS THAN THE MINIMUM BID"))) {
+        } else if (answer == snipe_judge::Answer::Outbid) {
             m_live.noteFinalAnswer(bid.PrimaryKey, answerOf(page));
             auctionLog(QStringLiteral("You have been Outbid by another Bidder."));
         } else {

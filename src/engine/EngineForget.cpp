@@ -97,7 +97,7 @@ void AuctionEngine::recoverHeldWrites()
     const QString path = heldWritesPath();
     if (path.isEmpty())
         return;
-    QList<qint32> sent;
+    QMap<qint32, PostedBid> sent;
     QString error;
     if (!m_records.loadHeld(path, sent, &error)) {
         m_records.log(0, 0,
@@ -105,8 +105,8 @@ void AuctionEngine::recoverHeldWrites()
                           .arg(QDir::toNativeSeparators(path), error));
         return;
     }
-    for (qint32 key : sent)
-        m_live.finalPostLeft(key);
+    for (auto it = sent.cbegin(); it != sent.cend(); ++it)
+        m_live.finalPostLeft(it.key(), it->maxBid, it->quantity);
     m_heldFileRead = true;
     if (m_records.flush())
         heldWritesDone();

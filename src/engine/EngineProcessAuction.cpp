@@ -2,6 +2,7 @@
 
 #include "engine/GridRowCells.h"
 #include "engine/IMainWindow.h"
+#include "engine/SnipeJudge.h"
 #include "engine/clsEbayAuction.h"
 #include "platform/Database.h"
 #include "platform/TreeGrid.h"
@@ -21,35 +22,6 @@ bool present(const QString &s)
 bool validNumber(const QString &s)
 {
     return present(s) && Values::isNumber(s);
-}
-
-// The row's maximum bid in whole cents, as the conversation bid it.
-double maxBidOf(Recordset &row)
-{
-    return BNBidTalk::bidAmount(row.value(QStringLiteral("AUC_MaxBid")).toDouble());
-}
-
-// Another high bidder is an outbid only when the price reached the user's maximum, or where
-// several items sell (the page's price says nothing of the user's bid then). Below it, the
-// site never had the user's bid at that maximum: it was not placed.
-bool outbidByThePage(const clsEbayAuction &a, Recordset &row)
-{
-    const double maxBid = maxBidOf(row);
-    const double quantity = Values::toNumber(a.Quantity);
-    if (maxBid <= 0 || quantity > 1 || !validNumber(a.CurrentBid))
-        return true;
-    return BNBidTalk::bidAmount(Values::toNumber(a.CurrentBid)) >= maxBid;
-}
-
-QString notPlacedText(const clsEbayAuction &a, Recordset &row, const QString &answer)
-{
-    QString text = QStringLiteral("You did not win this Auction.  Your bid was not placed: the auction ended at ") +
-                   Values::formatMoney(BNBidTalk::bidAmount(Values::toNumber(a.CurrentBid))) +
-                   QStringLiteral(", below your maximum bid of ") + Values::formatMoney(maxBidOf(row)) +
-                   QStringLiteral(".");
-    if (!answer.isEmpty())
-        text += QStringLiteral("  eBay's answer to the final bid was ") + answer + QStringLiteral(".");
-    return text;
 }
 
 } // namespace
@@ -202,48 +174,22 @@ void AuctionEngine::EbayProcessAuction(clsEbayAuction &a, qint16 &mode)
         const qint32 stored = rs->value(QStringLiteral("AUC_Status")).toInt();
         a.Refreshed = static_cast<qint16>(rs->value(QStringLiteral("AUC_Refreshed")).toInt());
         if (a.TimeLeft.toUpper().contains(QLatin1String("END"))) {
-            qint32 status = stored;
-            const QString me = a.MeHighBidder.toUpper();
-            // The page after the end decides: the user as its high bidder has won, whatever the row
-            // said (an abort, a status write that was lost, a bid that was not confirmed).
-            const bool sniped = stored == AuctionStatus::Scheduled || stored == AuctionStatus::BidSubmitted ||
-                                stored == AuctionStatus::Outbid || stored == AuctionStatus::Error ||
-                                m_live.finalPostHasLeft(auctionKey);
-            const bool bidLeft = stored == AuctionStatus::BidSubmitted || m_live.finalPostHasLeft(auctionKey);
-            if (sniped && me == QLatin1String("TRUE") && stored != AuctionStatus::Won) {
-                status = AuctionStatus::Won;
-                auctionLog(QStringLiteral("Congratulations, you have Won this Auction."));
-            } else if (bidLeft && me == QLatin1String("FALSE") && !outbidByThePage(a, *rs)) {
-                status = AuctionStatus::Error;
-                auctionLog(notPlacedText(a, *rs, m_live.finalAnswer(auctionKey)));
-            } else {
-                // A row that still reads "scheduled" after its final post left lost that write.
-                switch (bidLeft ? static_cast<qint32>(AuctionStatus::BidSubmitted) : stored) {
-                case AuctionStatus::NotScheduled:
-                    status = AuctionStatus::Closed;
-                    auctionLog(QStringLiteral("Auction Closed - No Bid Scheduled."));
-                    break;
-                case AuctionStatus::Scheduled:
-                    status = AuctionStatus::Error;
-                    auctionLog(QStringLiteral(
-                        "This auction was scheduled but the bid was not finalized.  It is likely that Zandrift was not "
-                        "running when bidding window was open or that your max bid was out-bid near the end of the "
-                        "auction."));
-                    break;
-                case AuctionStatus::BidSubmitted:
-                    if (me == QLatin1String("FALSE")) {
-                        status = AuctionStatus::Outbid;
-                        auctionLog(QStringLiteral("You did not win this Auction.  You were outbid."));
-                    } else if (me == QLatin1String("UNKNOWN")) {
-                        auctionLog(QStringLiteral("The high bidder at the end of this auction cannot be determined by "
-                                                  "Zandrift.  Please view the auction to determine the results of the "
-                                                  "auction."));
-                    }
-                    break;
-                default:
-                    break;
-                }
-            }
+            // The one judge of the result: what the final post carried, the site's answer to it
+            // and this page.
+            snipe_judge::Facts facts;
+            facts.postLeft = m_live.finalPostHasLeft(auctionKey);
+            facts.posted = m_live.posted(auctionKey);
+            facts.answer = m_live.finalAnswer(auctionKey);
+            facts.meHighBidder = a.MeHighBidder;
+            if (validNumber(a.CurrentBid))
+                facts.price = Values::toNumber(a.CurrentBid);
+            facts.quantity = Values::toNumber(a.Quantity);
+            facts.storedStatus = stored;
+            facts.rowMaxBid = rs->value(QStringLiteral("AUC_MaxBid")).toDouble();
+            const snipe_judge::Verdict verdict = snipe_judge::judge(facts);
+            const qint32 status = verdict.status;
+            if (!verdict.message.isEmpty())
+                auctionLog(verdict.message);
             if (status != stored) {
                 set("AUC_Status", status);
                 statusChanged = true;

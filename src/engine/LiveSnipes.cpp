@@ -24,16 +24,26 @@ bool LiveSnipes::mayStart(qint32 auctionKey)
     return (!finalPostHasLeft(auctionKey) || m_again.contains(auctionKey)) && !conversation(auctionKey);
 }
 
-void LiveSnipes::finalPostLeft(qint32 auctionKey)
+void LiveSnipes::finalPostLeft(qint32 auctionKey, double postedMax, qint16 postedQuantity)
 {
-    if (!m_sent.contains(auctionKey))
-        m_sent.insert(auctionKey, QString());
+    Sent &sent = m_sent[auctionKey];
+    if (postedMax > sent.posted.maxBid)
+        sent.posted = {postedMax, postedQuantity};
 }
 
 void LiveSnipes::noteFinalAnswer(qint32 auctionKey, const QString &why)
 {
-    if (m_sent.contains(auctionKey))
-        m_sent.insert(auctionKey, why);
+    const auto it = m_sent.find(auctionKey);
+    if (it != m_sent.end())
+        it->why = why;
+}
+
+QMap<qint32, PostedBid> LiveSnipes::sentAuctions() const
+{
+    QMap<qint32, PostedBid> out;
+    for (auto it = m_sent.cbegin(); it != m_sent.cend(); ++it)
+        out.insert(it.key(), it->posted);
+    return out;
 }
 
 QItemPtr LiveSnipes::forget(qint32 auctionKey)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "engine/BNQItem.h"
+#include "engine/SnipeJudge.h"
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -26,15 +28,20 @@ public:
     // False while a conversation runs and, for the rest of the run, once its final post left.
     bool mayStart(qint32 auctionKey);
 
-    void finalPostLeft(qint32 auctionKey);
+    // A final post left carrying this maximum and quantity; of several, the highest maximum is
+    // kept. A maximum of 0 is not known (an earlier run kept only that a post left).
+    void finalPostLeft(qint32 auctionKey, double postedMax, qint16 postedQuantity);
     // A schedule saved after the final post left: one more conversation may start for it.
     void allowAnother(qint32 auctionKey) { m_again.insert(auctionKey); }
     bool anotherAllowed(qint32 auctionKey) const { return m_again.contains(auctionKey); }
     bool finalPostHasLeft(qint32 auctionKey) const { return m_sent.contains(auctionKey); }
+    // What the final post carried; nothing known when none left.
+    PostedBid posted(qint32 auctionKey) const { return m_sent.value(auctionKey).posted; }
     // Why the site may not have taken a final post that left (its answer, or the lack of one).
     void noteFinalAnswer(qint32 auctionKey, const QString &why);
-    QString finalAnswer(qint32 auctionKey) const { return m_sent.value(auctionKey); }
-    QList<qint32> sentAuctions() const { return m_sent.keys(); }
+    QString finalAnswer(qint32 auctionKey) const { return m_sent.value(auctionKey).why; }
+    // The auctions whose final post left, with what it carried.
+    QMap<qint32, PostedBid> sentAuctions() const;
 
     // The auction is deleted: its conversation, if one runs, is cancelled and handed back for
     // the caller to take out of the queue; nothing of it is kept.
@@ -43,6 +50,11 @@ public:
 private:
     Liveness m_isLive;
     QHash<qint32, QItemPtr> m_live;
-    QHash<qint32, QString> m_sent;
+    struct Sent
+    {
+        PostedBid posted;
+        QString why;
+    };
+    QHash<qint32, Sent> m_sent;
     QSet<qint32> m_again;
 };

@@ -113,6 +113,8 @@ public:
         return true;
     }
     bool extract(QString *field) const { return extract(field, m_page); }
+    // The current element's Catch text; empty with no element.
+    QString catchText() const { return m_elem ? m_elem->Catch : QString(); }
 
     // A FORWARD extraction whose close anchor lies past the window (a title far longer than
     // any the site writes): the same text, searched up to the end of the page.
@@ -151,6 +153,11 @@ private:
 
 } // namespace
 
+QString clsEbayAuction::DecodeReferences(const QString &text)
+{
+    return decodeReferences(text);
+}
+
 void clsEbayAuction::Parse(const QString &page, const QString &itemNumber)
 {
     Parse(page, itemNumber, ProgramFolder::file(QStringLiteral("ebparse.zdx")));
@@ -188,11 +195,15 @@ void clsEbayAuction::Parse(const QString &page, const QString &itemNumber, const
         TimeLeft = QStringLiteral("Auction has Ended");
 
     // High bidder: not judged on a private auction (no names shown) nor on a multiple-item one.
+    // Private is the site's own marker in the bidder area, as the script's Catch names it, never
+    // a bidder id that holds the word ("privateer"); a script without one names the word alone.
     MeHighBidder = QStringLiteral("Unknown");
     r.lookup("BIDDERSEARCH");
     // A failed extraction only leaves the answer as it was; the test goes on.
     QString answer;
-    const QString privateCatch = QStringLiteral("private");
+    QString privateCatch = r.catchText();
+    if (privateCatch.isEmpty())
+        privateCatch = QStringLiteral("private");
     r.extract(&answer, view, &privateCatch);
     if (answer != QLatin1String("TRUE") && quantityIsNumber && quantity <= 1) {
         // Without a signed-in site name there is nobody to look for ("><" is in every row).

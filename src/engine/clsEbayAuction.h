@@ -45,6 +45,9 @@ public:
     // Removes every tag from text (in place, and returns it). Each pass takes the first tag and
     // removes every copy of it; a ">" ahead of the first "<" stops the stripping.
     static QString StripTags(QString &text);
+    // The page's character references turned into the characters a person reads, as the
+    // title is read.
+    static QString DecodeReferences(const QString &text);
 
 private:
     BNHTMLExtract m_extract;

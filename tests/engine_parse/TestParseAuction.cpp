@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,6 +32,8 @@ private slots:
     void stripTags();
     void stripTagsOfAHugeLocation();
     void nobodySignedIn();
+    void onlyTheSitesMarkerIsPrivate_data();
+    void onlyTheSitesMarkerIsPrivate();
     void realPagesDoNotBreakIt();
 
 private:
@@ -184,9 +187,9 @@ void TestParseAuction::editedPages_data()
                                        << "<b>bidding eNdEd</b>"
                                        << "TimeLeft"
                                        << "Auction has Ended";
-    QTest::newRow("private in any case") << high << "colspan=\"3\">PRIVATE listing"
-                                         << "MeHighBidder"
-                                         << "Unknown";
+    QTest::newRow("the site's private marker in any case") << high << "colspan=\"3\">USER ID KEPT PRIVATE"
+                                                           << "MeHighBidder"
+                                                           << "Unknown";
     QTest::newRow("user as whole link text") << ">tickfan<"
                                              << ">SnipeTester<"
                                              << "MeHighBidder"
@@ -415,6 +418,54 @@ void TestParseAuction::stripTagsOfAHugeLocation()
     text += QStringLiteral(" > <i>kept</i><span id=7>");
     expected += QStringLiteral(" > <i>kept</i>");
     QCOMPARE(clsEbayAuction::StripTags(text), expected);
+}
+
+// A bidder id that holds the word is no private auction: the site's marker, as the script
+// names it, is. A script that names none keeps to the word.
+void TestParseAuction::onlyTheSitesMarkerIsPrivate_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("highBid"); // the bidder area's text
+    QTest::addColumn<QByteArray>("catchText");
+    QTest::addColumn<QString>("expected");
+    const auto link = [](const char *id) {
+        return QStringLiteral(
+                   "<a href=\"http://127.0.0.1:8088/aw-cgi/eBayISAPI.dll?ViewFeedback&amp;userid=%1\">%1</a> "
+                   "(3)")
+            .arg(QLatin1String(id));
+    };
+    const QByteArray shipped = "User ID kept private";
+    QTest::newRow("privateer holds it") << "snipetester" << link("privateer") << shipped << "FALSE";
+    QTest::newRow("private_joe holds it") << "snipetester" << link("private_joe") << shipped << "FALSE";
+    QTest::newRow("the user private_joe holds it") << "private_joe" << link("private_joe") << shipped << "TRUE";
+    QTest::newRow("the user privateer holds it") << "privateer" << link("privateer") << shipped << "TRUE";
+    QTest::newRow("the site's marker") << "snipetester"
+                                       << "User ID kept private" << shipped << "Unknown";
+    QTest::newRow("a script without a marker") << "snipetester"
+                                               << "private listing" << QByteArray() << "Unknown";
+}
+
+void TestParseAuction::onlyTheSitesMarkerIsPrivate()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, highBid);
+    QFETCH(QByteArray, catchText);
+    QTemporaryDir dir;
+    const QString script = dir.filePath(QStringLiteral("ebparse.zdx"));
+    QByteArray text = shippedScript();
+    QVERIFY(text.contains("</tr>," + QByteArray("User ID kept private") + ",1,0,TRUEFALSE"));
+    text.replace("</tr>,User ID kept private,", "</tr>," + catchText + ",");
+    writeFile(script, text);
+    QString page = sitePage(QStringLiteral("item_ended_lost.html"));
+    static const QRegularExpression area(QStringLiteral("(High bid</font></td><td colspan=\"3\">).*(</td></tr>)"));
+    QVERIFY(page.contains(area));
+    page.replace(area, QStringLiteral("\\1") + highBid + QStringLiteral("\\2"));
+    const QString before = gCurrentUser->EbayName;
+    gCurrentUser->EbayName = user;
+    clsEbayAuction a;
+    a.Parse(page, QStringLiteral("1"), script);
+    gCurrentUser->EbayName = before;
+    QTEST(a.MeHighBidder, "expected");
 }
 
 void TestParseAuction::nobodySignedIn()

@@ -190,6 +190,7 @@ private slots:
         f->engine->QueueDueSnipes();
         QCOMPARE(f->engine->queue().Count(), 0);
         QVERIFY(!f->engine->liveSnipes().mayStart(key));
+        QCOMPARE(f->engine->liveSnipes().posted(key).maxBid, 20.0); // what the post carried, judged by it
 
         other.reset();
         QVERIFY(f->runUntil([&] { return f->engine->records().held() == 0; }, 5000));
