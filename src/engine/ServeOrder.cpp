@@ -118,9 +118,12 @@ Decision decide(qint64 nowMs, const std::vector<Queued> &queued, const std::opti
         return {};
     if (!inFlight)
         return {pick, false};
-    // A snipe's step does not wait behind a page, which can be fetched again.
+    // A snipe's step does not wait behind a page, which can be fetched again, nor behind the step
+    // of a conversation whose final post comes later: that step is made again after it.
     const bool page = inFlight->kind == Kind::Page || inFlight->kind == Kind::TimePage;
-    if (page && isSnipe(queued[pick]))
+    const bool laterStep = inFlight->kind == Kind::SnipeStep && inFlight->sendAtMs != 0 &&
+                           queued[pick].kind == Kind::SnipeStep && sendTime(queued[pick]) < inFlight->sendAtMs;
+    if ((page && isSnipe(queued[pick])) || laterStep)
         return {pick, true};
     return {};
 }

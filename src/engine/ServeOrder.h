@@ -38,6 +38,7 @@ struct InFlight
 {
     Kind kind = Kind::Page;
     qint32 conversation = 0;
+    qint64 sendAtMs = 0; // a snipe step's: when its own final post is to leave
 };
 
 struct Decision

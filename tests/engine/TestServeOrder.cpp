@@ -83,7 +83,10 @@ private slots:
         QTest::addColumn<bool>("cut");
         const std::optional<InFlight> none;
         const auto flying = [](Kind kind, qint32 auction = 0) {
-            return std::optional<InFlight>(InFlight{kind, auction});
+            return std::optional<InFlight>(InFlight{kind, auction, 0});
+        };
+        const auto flyingStep = [](qint32 auction, qint64 sendAt) {
+            return std::optional<InFlight>(InFlight{Kind::SnipeStep, auction, sendAt});
         };
 
         // A due final post goes before everything, the one due first before the others.
@@ -115,8 +118,10 @@ private slots:
             << std::vector<Queued>{finalPost(7, kNow)} << flying(Kind::Blocking, 8) << -1 << false;
         QTest::newRow("a snipe step cuts an import short")
             << std::vector<Queued>{snipeStep(7, kNow + 60000)} << flying(Kind::Page) << 0 << true;
-        QTest::newRow("a snipe step waits for another's preparatory bid")
-            << std::vector<Queued>{snipeStep(7, kNow + 60000)} << flying(Kind::SnipeStep, 8) << -1 << false;
+        QTest::newRow("a snipe step waits for the step of a nearer conversation")
+            << std::vector<Queued>{snipeStep(7, kNow + 60000)} << flyingStep(8, kNow + 30000) << -1 << false;
+        QTest::newRow("a nearer conversation's step cuts a farther one's short")
+            << std::vector<Queued>{snipeStep(7, kNow + 6000)} << flyingStep(8, kNow + 60000) << 0 << true;
 
         // On a free pump: what sends nothing first, then the conversation whose post comes first.
         QTest::newRow("quiet step before a sending one")

@@ -66,23 +66,24 @@ private slots:
         Clock::unfreeze();
     }
 
-    // Another snipe's preparatory bid, minutes from its own moment, is out when this one's moment
-    // comes and the site takes 8 s over it: it is cut short and made again after the final post.
-    void anotherSnipesSlowPreparatoryBidHoldsNoFinalPost()
+    // Another snipe's preparatory bid, far from its own moment, is out and the site takes 8 s
+    // over it: a snipe that ends sooner does not wait behind it. Its steps cut it short, and it
+    // is made again after them.
+    void anotherSnipesSlowPreparatoryBidHoldsNoNearerSnipe()
     {
         const QString nearItem = QStringLiteral("8101");
         const QString farItem = QStringLiteral("8102");
         f->site.setFault(siteCommand(QStringLiteral("MakeBid&item=")) + farItem, {practice::FaultKind::Delay, 8000, 1});
-        const qint32 nearKey = schedule(nearItem, 9, 3);
-        QVERIFY(f->runUntil([&] { return !posts(QStringLiteral("MakeBid"), nearItem).isEmpty(); }, 8000));
-        const qint32 farKey = schedule(farItem, 40, 3);
+        const qint32 farKey = schedule(farItem, 50, 3);
+        QVERIFY(f->runUntil([&] { return !posts(QStringLiteral("MakeBid"), farItem).isEmpty(); }, 8000));
+        const qint32 nearKey = schedule(nearItem, 6, 2);
         QVERIFY(f->runUntil([&] { return f->site.now() > f->site.auction(nearItem)->end; }, 15000));
         const auto finals = posts(QStringLiteral("AcceptBid"), nearItem);
         QVERIFY2(finals.size() == 1, qPrintable(log(nearKey)));
         QVERIFY2(finals[0].arrivalMs < endMs(nearItem), qPrintable(log(nearKey)));
         QVERIFY(siteUserIsHighBidder(*f, nearItem));
         // The far snipe's preparatory bid was made again, and its own final post went too.
-        QVERIFY(f->runUntil([&] { return conversationOver(*f, farKey); }, 40000));
+        QVERIFY(f->runUntil([&] { return conversationOver(*f, farKey); }, 50000));
         QVERIFY2(posts(QStringLiteral("MakeBid"), farItem).size() >= 2, qPrintable(log(farKey)));
         QVERIFY2(siteUserIsHighBidder(*f, farItem), qPrintable(log(farKey)));
     }
