@@ -108,8 +108,8 @@ bool DeferredWrites::flush()
 }
 
 namespace {
-// "column IN (...)" for the values a change expects; numbers compare to the cent, so that a
-// maximum read back from the row as a double still matches.
+// "column IN (...)" for the values a change expects. Numbers compare to the cent (amounts are
+// stored in whole cents): a maximum kept in the file as a whole number still matches its row.
 QString expectedClause(const QByteArray &column, const QVariantList &values, QVariantList &params)
 {
     const QString name = Database::quoteIdentifier(QString::fromLatin1(column));

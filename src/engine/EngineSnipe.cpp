@@ -152,7 +152,7 @@ void AuctionEngine::AbortSnipe(BNBidTalk &bid, const QString &message, AbortReas
         // Made for the row the user's unschedule left: a schedule saved since stands.
         m_records.updateAuction(
             bid.PrimaryKey, {{"AUC_Status", AuctionStatus::NotScheduled}, {"AUC_BidQuantity", 0}, {"AUC_MaxBid", 0}},
-            DeferredWrites::snipeRow({AuctionStatus::NotScheduled}, 0, 0));
+            DeferredWrites::Expected{{"AUC_Status", {AuctionStatus::NotScheduled}}});
         updateCaption();
         return;
     }

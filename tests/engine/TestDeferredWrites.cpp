@@ -88,20 +88,19 @@ private slots:
         QTest::addColumn<bool>("applies");
         using S = AuctionStatus::Code;
         const DeferredWrites::Expected submitted = DeferredWrites::snipeRow({S::Scheduled, S::BidSubmitted}, 20.0, 1);
-        const DeferredWrites::Expected cancel = DeferredWrites::snipeRow({S::NotScheduled}, 0, 0);
+        const DeferredWrites::Expected cancel{{"AUC_Status", {S::NotScheduled}}};
         QTest::newRow("scheduled as made for") << 2 << QVariant(20.0) << QVariant(1) << 3 << submitted << true;
         QTest::newRow("bid submitted already (a repeat)")
             << 3 << QVariant(20.0) << QVariant(1) << 3 << submitted << true;
-        QTest::newRow("maximum read back a hair off the cent")
-            << 2 << QVariant(19.9999999) << QVariant(1) << 3 << submitted << true;
+        QTest::newRow("maximum a cent higher since") << 2 << QVariant(20.01) << QVariant(1) << 7 << submitted << false;
         QTest::newRow("won since") << 4 << QVariant(20.0) << QVariant(1) << 3 << submitted << false;
         QTest::newRow("unscheduled since") << 1 << QVariant(0.0) << QVariant(0) << 7 << submitted << false;
         QTest::newRow("maximum saved since") << 2 << QVariant(25.0) << QVariant(1) << 7 << submitted << false;
         QTest::newRow("quantity saved since") << 2 << QVariant(20.0) << QVariant(2) << 7 << submitted << false;
         QTest::newRow("a cancel on the row its unschedule left")
             << 1 << QVariant(0.0) << QVariant(0) << 1 << cancel << true;
-        QTest::newRow("a cancel on an empty maximum and quantity")
-            << 1 << QVariant() << QVariant() << 1 << cancel << true;
+        QTest::newRow("a cancel on an unscheduled row that kept its maximum")
+            << 1 << QVariant(20.0) << QVariant() << 1 << cancel << true;
         QTest::newRow("a cancel after a new schedule") << 2 << QVariant(25.0) << QVariant(1) << 1 << cancel << false;
         QTest::newRow("a cancel after the same schedule again")
             << 2 << QVariant(20.0) << QVariant(1) << 1 << cancel << false;
