@@ -122,7 +122,8 @@ public:
     // Where closeDown keeps what the database refused: beside the database.
     static QString heldWritesPath();
     void heldWritesDone();
-    void SetAuctionStatus(qint32 auctionKey, AuctionStatus::Code status);
+    // Applies while the row is in the state the status was set for (see DeferredWrites).
+    void SetAuctionStatus(qint32 auctionKey, AuctionStatus::Code status, const DeferredWrites::Expected &madeFor);
     // The site's present time: the program clock's face less TimeOffset hours.
     static QDateTime siteNow();
     // The zone of the site's clock (its time page says PST or PDT); invalid without zone data.
@@ -278,6 +279,9 @@ private:
     qint64 msUntilSend(const BNBidTalk &bid) const;
     bool finalPostDue(const BNBidTalk &bid) const { return msUntilSend(bid) <= 0; }
     void refreshFromPage(const QString &page, const QItemPtr &item);
+    // True when writes of the refreshed auction are still held after a flush: the refresh is put
+    // off and queued again once they are written, so that its result comes after them.
+    bool refreshWaitsForHeldWrites(const QItemPtr &item);
     // Marks the row (left in edit) as being refreshed and queues its refresh.
     void queueRefreshOf(Recordset &row, qint32 priority);
 

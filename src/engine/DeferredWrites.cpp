@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace {
 // Far more than any spell of a locked database produces; past it the oldest rows give way.
@@ -41,20 +42,33 @@ void DeferredWrites::log(qint32 auctionKey, qint32 userKey, const QString &messa
     add(std::move(w));
 }
 
-void DeferredWrites::updateAuction(qint32 auctionKey, const Columns &columns)
+DeferredWrites::Expected DeferredWrites::snipeRow(const QVariantList &statuses, double maxBid, qint32 quantity)
+{
+    return {{"AUC_Status", statuses}, {"AUC_MaxBid", {maxBid}}, {"AUC_BidQuantity", {quantity}}};
+}
+
+void DeferredWrites::updateAuction(qint32 auctionKey, const Columns &columns, const Expected &expected)
 {
     if (columns.isEmpty())
         return;
     Write w;
     w.auctionKey = auctionKey;
     w.columns = columns;
+    w.expected = expected;
     w.at = Clock::now();
     add(std::move(w));
+}
+
+bool DeferredWrites::heldFor(qint32 auctionKey) const
+{
+    return std::any_of(m_held.cbegin(), m_held.cend(),
+                       [auctionKey](const Write &w) { return w.auctionKey == auctionKey; });
 }
 
 void DeferredWrites::add(Write w)
 {
     // Held writes go first: the log keeps the order things happened in.
+    w.refused = !m_held.isEmpty();
     if (m_held.size() >= kMaxHeld)
         m_held.removeFirst();
     m_held.append(std::move(w));
@@ -65,45 +79,91 @@ bool DeferredWrites::flush()
 {
     while (!m_held.isEmpty()) {
         QString why;
-        if (!apply(m_held.first(), why)) {
+        qint32 rowUser = 0;
+        const Applied applied = apply(m_held.first(), why, &rowUser);
+        if (applied == Applied::Refused) {
+            m_held.first().refused = true;
             if (reopenReplacedFile())
                 continue;
             report(why);
             return false;
         }
-        m_held.removeFirst();
+        const Write done = m_held.takeFirst();
+        if (applied == Applied::Outdated) {
+            // Said where the user reads the auction's story, in its place among the rows.
+            Write note;
+            note.auctionKey = done.auctionKey;
+            note.userKey = rowUser;
+            note.message = done.refused
+                               ? QStringLiteral("A held change to this auction was not applied: the auction changed "
+                                                "since.")
+                               : QStringLiteral("A change to this auction by its snipe was not applied: the auction "
+                                                "changed since.");
+            note.at = Clock::now();
+            m_held.prepend(std::move(note));
+        }
     }
     m_reported = false; // a later spell is reported again
     return true;
 }
 
-bool DeferredWrites::apply(const Write &w, QString &why)
+namespace {
+// "column IN (...)" for the values a change expects. Numbers compare to the cent (amounts are
+// stored in whole cents): a maximum kept in the file as a whole number still matches its row.
+QString expectedClause(const QByteArray &column, const QVariantList &values, QVariantList &params)
+{
+    const QString name = Database::quoteIdentifier(QString::fromLatin1(column));
+    const bool text =
+        std::all_of(values.cbegin(), values.cend(), [](const QVariant &v) { return v.typeId() == QMetaType::QString; });
+    QStringList placeholders;
+    for (const QVariant &v : values) {
+        placeholders << (text ? QStringLiteral("?") : QStringLiteral("ROUND(?, 2)"));
+        params.append(v);
+    }
+    const QString left = text ? name : QStringLiteral("ROUND(IFNULL(%1, 0), 2)").arg(name);
+    return left + QStringLiteral(" IN (") + placeholders.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+} // namespace
+
+DeferredWrites::Applied DeferredWrites::apply(const Write &w, QString &why, qint32 *rowUser)
 {
     if (!gDB || !gDB->isOpen()) {
         why = QStringLiteral("The database is not open.");
-        return false;
+        return Applied::Refused;
     }
     try {
         NoWait noWait(*gDB);
         if (w.columns.isEmpty()) {
             BSN_Log(*gDB).MarkAuction(w.auctionKey, w.userKey, w.message, w.at);
-        } else {
-            QString sql = QStringLiteral("UPDATE Auctions SET ");
-            QVariantList params;
-            for (const auto &[column, value] : w.columns) {
-                if (!params.isEmpty())
-                    sql += QStringLiteral(", ");
-                sql += Database::quoteIdentifier(QString::fromLatin1(column)) + QStringLiteral(" = ?");
-                params.append(value);
-            }
-            sql += QStringLiteral(" WHERE AUC_Primary = ?");
-            params.append(w.auctionKey);
-            gDB->execute(sql, params);
+            return Applied::Written;
         }
-        return true;
+        QString sql = QStringLiteral("UPDATE Auctions SET ");
+        QVariantList params;
+        for (const auto &[column, value] : w.columns) {
+            if (!params.isEmpty())
+                sql += QStringLiteral(", ");
+            sql += Database::quoteIdentifier(QString::fromLatin1(column)) + QStringLiteral(" = ?");
+            params.append(value);
+        }
+        sql += QStringLiteral(" WHERE AUC_Primary = ?");
+        params.append(w.auctionKey);
+        for (const auto &[column, values] : w.expected) {
+            if (!values.isEmpty())
+                sql += QStringLiteral(" AND ") + expectedClause(column, values, params);
+        }
+        if (gDB->execute(sql, params) > 0 || w.expected.isEmpty())
+            return Applied::Written;
+        // Nothing changed: a row deleted meanwhile is left alone, one that changed is said.
+        auto row =
+            gDB->openQuery(QStringLiteral("SELECT AUC_User FROM Auctions WHERE AUC_Primary = ?"), {w.auctionKey});
+        if (row->recordCount() == 0)
+            return Applied::Written;
+        if (rowUser)
+            *rowUser = static_cast<qint32>(row->value(QStringLiteral("AUC_User")).toLongLong());
+        return Applied::Outdated;
     } catch (const std::exception &e) {
         why = QString::fromLocal8Bit(e.what());
-        return false;
+        return Applied::Refused;
     }
 }
 
@@ -133,7 +193,7 @@ void DeferredWrites::report(const QString &why)
     w.message = text;
     w.at = Clock::now();
     QString stillWhy;
-    if (apply(w, stillWhy))
+    if (apply(w, stillWhy) == Applied::Written)
         return;
     // Written later with the rest; meanwhile the window says it.
     m_held.prepend(std::move(w));
@@ -159,6 +219,10 @@ bool DeferredWrites::saveHeld(const QString &path, const QMap<qint32, PostedBid>
             for (const auto &[column, value] : w.columns)
                 columns.insert(QString::fromLatin1(column), QJsonValue::fromVariant(value));
             o.insert(QStringLiteral("columns"), columns);
+            QJsonObject expected;
+            for (const auto &[column, values] : w.expected)
+                expected.insert(QString::fromLatin1(column), QJsonArray::fromVariantList(values));
+            o.insert(QStringLiteral("expected"), expected);
         }
         writes.append(o);
     }
@@ -213,6 +277,11 @@ bool DeferredWrites::loadHeld(const QString &path, QMap<qint32, PostedBid> &sent
         const QJsonObject columns = o.value(QStringLiteral("columns")).toObject();
         for (auto c = columns.begin(); c != columns.end(); ++c)
             w.columns.append({c.key().toLatin1(), c.value().toVariant()});
+        // A file of a run that named no state for its changes has none: they apply as they did.
+        const QJsonObject expected = o.value(QStringLiteral("expected")).toObject();
+        for (auto c = expected.begin(); c != expected.end(); ++c)
+            w.expected.append({c.key().toLatin1(), c.value().toArray().toVariantList()});
+        w.refused = true;
         if (!w.message.isEmpty() || !w.columns.isEmpty())
             earlier.append(std::move(w));
     }

@@ -80,7 +80,8 @@ void AuctionEngine::InetIn(const QString &page)
     }
     case BNQItem::Refresh:
         try {
-            refreshFromPage(page, item);
+            if (!refreshWaitsForHeldWrites(item))
+                refreshFromPage(page, item);
         } catch (const DbError &e) {
             reportUnsaved(m_window, currentUserKey(), Values::trimBlanks(item->ItemNumber), e.message());
             m_window.setStatusPanel(3, QStringLiteral("Items in Queue: %1").arg(queue().Count()));

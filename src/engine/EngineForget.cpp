@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QTimer>
+#include <algorithm>
 
 void AuctionEngine::ForgetAuctions(const Forget &gone)
 {
@@ -121,4 +122,46 @@ void AuctionEngine::heldWritesDone()
     const QString path = heldWritesPath();
     if (!path.isEmpty())
         m_records.saveHeld(path, {});
+}
+
+namespace {
+// Whether writes of these auctions are held still after a try to write them.
+bool stillHeld(DeferredWrites &records, const QList<qint32> &keys)
+{
+    const auto any = [&] {
+        return std::any_of(keys.cbegin(), keys.cend(), [&](qint32 key) { return records.heldFor(key); });
+    };
+    if (!any())
+        return false;
+    records.flush();
+    return any();
+}
+
+// The refresh is queued again once the auctions' held writes are in; nothing is fetched meanwhile.
+void refreshOnceWritten(AuctionEngine &engine, const QItemPtr &item, const QList<qint32> &keys)
+{
+    QTimer::singleShot(1000, &engine, [&engine, item, keys] {
+        if (stillHeld(engine.records(), keys))
+            refreshOnceWritten(engine, item, keys);
+        else
+            engine.queue().Add(item);
+    });
+}
+} // namespace
+
+bool AuctionEngine::refreshWaitsForHeldWrites(const QItemPtr &item)
+{
+    if (!gDB || m_records.held() == 0)
+        return false;
+    QList<qint32> keys;
+    auto rs = gDB->openQuery(QStringLiteral("SELECT AUC_Primary FROM Auctions WHERE AUC_ItemNumber = ?"),
+                             {Values::trimBlanks(item->ItemNumber)});
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+        keys << static_cast<qint32>(rs->value(QStringLiteral("AUC_Primary")).toLongLong());
+    if (!stillHeld(m_records, keys))
+        return false;
+    // Judged now, the page's result would come before the snipe's own rows in the auction's log,
+    // and its status would be met by the held one.
+    refreshOnceWritten(*this, item, keys);
+    return true;
 }

@@ -165,10 +165,11 @@ void AuctionEngine::snipeLog(const BNBidTalk &bid, const QString &message)
     m_records.log(bid.PrimaryKey, bid.User ? bid.User->PrimaryKey : 0, message);
 }
 
-void AuctionEngine::SetAuctionStatus(qint32 auctionKey, AuctionStatus::Code status)
+void AuctionEngine::SetAuctionStatus(qint32 auctionKey, AuctionStatus::Code status,
+                                     const DeferredWrites::Expected &madeFor)
 {
     // A row deleted while its conversation ran is left alone.
-    m_records.updateAuction(auctionKey, {{"AUC_Status", status}});
+    m_records.updateAuction(auctionKey, {{"AUC_Status", status}}, madeFor);
     updateCaption();
 }
 
@@ -194,8 +195,10 @@ void AuctionEngine::AbortSnipe(BNBidTalk &bid, const QString &message, AbortReas
     snipeLog(bid, message);
     if (reason == AbortReason::UserCancelled) {
         snipeLog(bid, QStringLiteral("Snipe Aborted: User Canceled Bid."));
+        // Made for the row the user's unschedule left: a schedule saved since stands.
         m_records.updateAuction(
-            bid.PrimaryKey, {{"AUC_Status", AuctionStatus::NotScheduled}, {"AUC_BidQuantity", 0}, {"AUC_MaxBid", 0}});
+            bid.PrimaryKey, {{"AUC_Status", AuctionStatus::NotScheduled}, {"AUC_BidQuantity", 0}, {"AUC_MaxBid", 0}},
+            DeferredWrites::Expected{{"AUC_Status", {AuctionStatus::NotScheduled}}});
         updateCaption();
         return;
     }
@@ -209,7 +212,9 @@ void AuctionEngine::AbortSnipe(BNBidTalk &bid, const QString &message, AbortReas
     } catch (const std::exception &) {
         // The row keeps its folder; its status is what matters.
     }
-    m_records.updateAuction(bid.PrimaryKey, columns);
+    m_records.updateAuction(
+        bid.PrimaryKey, columns,
+        DeferredWrites::snipeRow({AuctionStatus::Scheduled, AuctionStatus::BidSubmitted}, bid.MaxBid, bid.Quantity));
     try {
         TreeGrid &grid = m_window.auctionGrid();
         const qint32 row = grid.findRowByKey(bid.PrimaryKey, 0);
@@ -477,7 +482,9 @@ AuctionEngine::SnipeServed AuctionEngine::serveSnipe(const QItemPtr &item)
             snipeLog(bid, QStringLiteral(" Auction Closes in %1 Seconds: Finalizing bid of ").arg(secondsToEnd) +
                               Values::formatMoney(bid.PreparedMaxBid) + QStringLiteral(" for ") + name +
                               QStringLiteral("..."));
-        SetAuctionStatus(bid.PrimaryKey, AuctionStatus::BidSubmitted);
+        SetAuctionStatus(bid.PrimaryKey, AuctionStatus::BidSubmitted,
+                         DeferredWrites::snipeRow({AuctionStatus::Scheduled, AuctionStatus::BidSubmitted},
+                                                  bid.PreparedMaxBid, bid.PreparedQuantity));
         // Its own row only: a rebuild of a large folder would hold up the reply and a repeat.
         const qint32 key = bid.PrimaryKey;
         runGuarded("the auction grid", ErrorReport::Log, [this, key] { m_window.showAuctionRow(key); });

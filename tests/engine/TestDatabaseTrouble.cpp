@@ -114,7 +114,7 @@ private slots:
 
         DeferredWrites &records = f.engine->records();
         records.log(key, f.userKey, QStringLiteral("Bid placement of $20.00 for item #7001 Confirmed."));
-        records.updateAuction(key, {{"AUC_Status", 3}});
+        records.updateAuction(key, {{"AUC_Status", 3}}, {{"AUC_Status", {2}}});
         QCOMPARE(records.held(), 0);
         QVERIFY(!gDB->fileReplaced());
         QCOMPARE(f.column(key, QStringLiteral("AUC_Status")).toInt(), 3);

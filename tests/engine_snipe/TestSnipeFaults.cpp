@@ -1,11 +1,73 @@
 #include "SnipeTestSupport.h"
 #include "platform/Database.h"
 #include "platform/Values.h"
+#include "store/AuctionRecords.h"
 #include "store/BSN_Log.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Another program holding the database's write lock on a thread of its own, so that it can let
+// go while this thread waits for the lock (as a write of the refresh does).
+class LockingProgram
+{
+public:
+    LockingProgram() : m_path(gDB->path()) {}
+    ~LockingProgram() { letGo(0); }
+    LockingProgram(const LockingProgram &) = delete;
+    LockingProgram &operator=(const LockingProgram &) = delete;
+
+    bool hold()
+    {
+        std::future<bool> held = m_held.get_future();
+        m_thread = std::thread([this] {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locking"));
+                db.setDatabaseName(m_path);
+                m_held.set_value(db.open() && QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE")));
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_letGoAfterMs >= 0; });
+                const int after = m_letGoAfterMs;
+                lock.unlock();
+                std::this_thread::sleep_for(std::chrono::milliseconds(after));
+                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("locking"));
+        });
+        return held.get();
+    }
+    // Lets go afterMs from now, whatever this thread is doing then; 0 waits until it has.
+    void letGo(int afterMs)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_letGoAfterMs < 0)
+                m_letGoAfterMs = afterMs;
+        }
+        m_wake.notify_all();
+        if (afterMs == 0 && m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    QString m_path;
+    std::promise<bool> m_held;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    int m_letGoAfterMs = -1;
+};
+
+} // namespace
 
 // Whole conversations against the practice site when the site, the network or the database
 // fails at the worst moment. Money first: the final post must go out, and its result must be
@@ -36,6 +98,18 @@ class TestSnipeFaults : public QObject
     void refreshAfterTheEnd(const QString &item) { QVERIFY(::refreshAfterTheEnd(*f, item)); }
     QString target(const QString &command) const { return siteCommand(command); }
     int status(qint32 key) const { return f->column(key, QStringLiteral("AUC_Status")).toInt(); }
+    QString log(qint32 key) const { return f->auctionLog(key).join(QStringLiteral(" | ")); }
+    bool over(qint32 key) { return conversationOver(key); }
+    // The schedule command with a write of the dialog's (its save or its unschedule).
+    void scheduleCommand(qint32 key, bool unschedule, const std::function<auction_store::SnipeWrite()> &write)
+    {
+        f->window->BuildAuctionGrid(f->openFolder);
+        f->window->grid.selectRow(f->window->grid.findRowByKey(key));
+        f->engine->ScheduleSnipe([&] {
+            ScheduleCancelled = write() != auction_store::SnipeWrite::Written;
+            SnipeUnscheduled = unschedule && !ScheduleCancelled;
+        });
+    }
 
 private slots:
     void init()
@@ -262,6 +336,79 @@ private slots:
                  qPrintable(log.join(QStringLiteral(" | "))));
         QCOMPARE(status(key), 3);
         QCOMPARE(f->generalLog().filter(QStringLiteral("could not write to its database")).size(), 1);
+    }
+
+    // Another program holds the database's write lock from the start of the conversation and
+    // lets go after the end, while the refresh after the end waits to write: the result comes
+    // after the snipe's own rows and status, and nothing held is written over it.
+    void theResultComesAfterTheHeldWrites()
+    {
+        const QString item = QStringLiteral("8008");
+        const qint32 key = schedule(item, 8, 2);
+        LockingProgram other;
+        QVERIFY(other.hold());
+        QVERIFY(f->runUntil([&] { return over(key) && f->site.now() > f->site.auction(item)->end; }, 20000));
+        QVERIFY(weAreHighBidder(item));
+        QVERIFY(f->engine->records().held() > 0);
+        QCOMPARE(status(key), 2);
+
+        other.letGo(1500);
+        f->engine->queue().Add(refreshItem(*f, item));
+        const QString won = QStringLiteral("Congratulations, you have Won this Auction.");
+        QVERIFY2(
+            f->runUntil([&] { return f->auctionLog(key).contains(won) && f->engine->records().held() == 0; }, 15000),
+            qPrintable(log(key)));
+        QVERIFY(f->runUntilIdle());
+        QCOMPARE(status(key), 4);
+        const QStringList rows = f->auctionLog(key);
+        QVERIFY2(rows.indexOf(QStringLiteral("Initiating Snipe...")) == 0 && rows.last() == won, qPrintable(log(key)));
+        QVERIFY2(rows.filter(QStringLiteral("not applied")).isEmpty(), qPrintable(log(key)));
+    }
+
+    // The user unschedules while the preparatory bid is out and the database refuses the cancel's
+    // writes; then saves a schedule, which reaches the row first. The held cancel does not undo
+    // it (a restart would find no snipe), and the auction's log says why.
+    void aHeldCancelNeverUndoesANewerSchedule_data()
+    {
+        QTest::addColumn<double>("maxBid");
+        QTest::addColumn<int>("quantity");
+        QTest::newRow("$25") << 25.0 << 1;
+        QTest::newRow("$20 x1 again, as cancelled") << 20.0 << 1;
+        QTest::newRow("quantity 2") << 20.0 << 2;
+    }
+    void aHeldCancelNeverUndoesANewerSchedule()
+    {
+        QFETCH(double, maxBid);
+        QFETCH(int, quantity);
+        const QString item = QStringLiteral("8009");
+        practice::Auction a = f->siteAuction(item, 30, 10.0);
+        a.quantity = 3;
+        f->site.addAuction(a);
+        f->site.setFault(target(QStringLiteral("MakeBid")), {practice::FaultKind::Delay, 1500, 1});
+        const qint32 key = f->addAuctionRow(item, 2, EngineFixture::siteWall(a.end), 20.0, 1, 3);
+        f->engine->QueueDueSnipes();
+        QVERIFY(f->runUntil([&] {
+            const QItemPtr i = f->engine->mLastQueueItem;
+            return i && i->Bid && i->Bid->PrimaryKey == key && i->Bid->GetNextAction() == BNBidTalk::PrepareBid &&
+                   f->engine->Inet1().StillExecuting();
+        }));
+        scheduleCommand(key, true, [&] { return auction_store::unscheduleSnipe(*gDB, key, 2); });
+        LockingProgram other;
+        QVERIFY(other.hold());
+        QVERIFY(f->runUntil([&] { return over(key) && f->engine->records().held() > 0; }));
+
+        // Free again: the save lands at once, before the held writes are tried.
+        other.letGo(0);
+        scheduleCommand(key, false, [&] { return auction_store::scheduleSnipe(*gDB, key, 1, maxBid, 3, quantity); });
+        QVERIFY(f->runUntil([&] { return f->engine->records().held() == 0; }, 5000));
+        QCOMPARE(status(key), 2);
+        QCOMPARE(f->column(key, QStringLiteral("AUC_MaxBid")).toDouble(), maxBid);
+        QCOMPARE(f->column(key, QStringLiteral("AUC_BidQuantity")).toInt(), quantity);
+        const QStringList rows = f->auctionLog(key);
+        QVERIFY2(rows.contains(QStringLiteral("Snipe Aborted: User Canceled Bid.")) &&
+                     rows.contains(QStringLiteral("A held change to this auction was not applied: the auction changed "
+                                                  "since.")),
+                 qPrintable(log(key)));
     }
 };
 

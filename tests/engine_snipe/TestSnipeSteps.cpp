@@ -2,6 +2,7 @@
 #include "SnipeTestSupport.h"
 #include "engine/ebayURLS.h"
 #include "platform/Database.h"
+#include "store/AuctionRecords.h"
 #include "store/BSN_Log.h"
 
 #include <QtTest>
@@ -73,7 +74,7 @@ private slots:
         QFETCH(bool, synchronised);
         if (synchronised)
             synchroniseAsItReads();
-        const qint32 key = f->addAuctionRow(QStringLiteral("101"), 2);
+        const qint32 key = f->addAuctionRow(QStringLiteral("101"), 2, QDateTime(), 20.0, 1);
         const QItemPtr item = snipeItem(*f, key, siteIn(0), 10);
         f->engine->queue().Add(item);
         f->engine->ServeQueue();
@@ -102,6 +103,8 @@ private slots:
         const qint32 key = f->addAuctionRow(QStringLiteral("102"), 2, QDateTime(), 20.0, 1);
         auto item = snipeItem(*f, key, siteIn(600), 10, 20.0, 1, nextAction);
         f->engine->queue().Add(item);
+        // The user's unschedule writes the row, then cancels the conversation.
+        QVERIFY(auction_store::unscheduleSnipe(*gDB, key, 2) == auction_store::SnipeWrite::Written);
         QVERIFY(f->engine->queue().RemoveBid(key, *gCurrentUser, f->engine->mLastQueueItem));
         QVERIFY(item->Bid->CancelBid);
         f->engine->queue().Add(item); // as if it had been in flight
@@ -164,7 +167,7 @@ private slots:
         qputenv("FAKE_NMCLI_FAIL", "up=4");
         gSettings->ConnectionType = 0;
         gSettings->PhoneBookEntry = QStringLiteral("Home Modem");
-        const qint32 key = f->addAuctionRow(QStringLiteral("104"), 2);
+        const qint32 key = f->addAuctionRow(QStringLiteral("104"), 2, QDateTime(), 20.0, 1);
         auto item = snipeItem(*f, key, siteIn(3600), 10, 20.0, 1, 1);
         f->engine->queue().Add(item);
         for (int visit = 1; visit <= 4; ++visit) {
@@ -382,7 +385,7 @@ private slots:
         f->engine->queue().Add(item);
         // The user acts during the wait that follows the dial (minimising the window halts).
         QTimer::singleShot(0, f->engine.get(), [&] {
-            if (unschedule)
+            if (unschedule && auction_store::unscheduleSnipe(*gDB, key, 2) == auction_store::SnipeWrite::Written)
                 f->engine->queue().RemoveBid(key, *gCurrentUser, f->engine->mLastQueueItem);
             else
                 f->engine->HaltOperation();
@@ -425,7 +428,8 @@ private slots:
         auto item = snipeItem(*f, key, siteIn(600), 10);
         gDB->execute(QStringLiteral("DELETE FROM Auctions WHERE AUC_Primary = ?"), {key});
         f->engine->AbortSnipe(*item->Bid, QStringLiteral("Snipe gone"), AuctionEngine::AbortReason::Error);
-        f->engine->SetAuctionStatus(key, AuctionStatus::BidSubmitted);
+        f->engine->SetAuctionStatus(key, AuctionStatus::BidSubmitted,
+                                    DeferredWrites::snipeRow({AuctionStatus::Scheduled}, 20, 1));
         QVERIFY(f->auctionLog(key).isEmpty());
         QCOMPARE(gDB->openQuery(QStringLiteral("SELECT * FROM Auctions"))->recordCount(), 0);
     }

@@ -139,12 +139,20 @@ private slots:
         QCOMPARE(w.windowTitle(), viewing + QStringLiteral("2 Snipes Scheduled)"));
 
         const qint32 key = keyOf(QStringLiteral("Lot 0"));
+        // The conversation of Lot 0, as the scheduler started it from the row.
         BNBidTalk bid;
         bid.PrimaryKey = key;
         bid.User = gCurrentUser;
+        bid.MaxBid = 5;
         if (event == QLatin1String("status 3")) {
-            w.engine().SetAuctionStatus(key, AuctionStatus::BidSubmitted);
+            w.engine().SetAuctionStatus(key, AuctionStatus::BidSubmitted,
+                                        DeferredWrites::snipeRow({AuctionStatus::Scheduled}, 5, 0));
         } else if (event.startsWith(QLatin1String("abort"))) {
+            // A user's cancel ends the conversation after the unschedule wrote the row.
+            if (event == QLatin1String("abort 0"))
+                gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Status = 1, AUC_MaxBid = 0, AUC_BidQuantity = 0 "
+                                            "WHERE AUC_Primary = ?"),
+                             {key});
             w.engine().AbortSnipe(bid, QStringLiteral("Snipe ends."),
                                   static_cast<AuctionEngine::AbortReason>(event.right(1).toInt()));
         } else if (event == QLatin1String("ended")) {
