@@ -398,6 +398,12 @@ QStringList checkScenario(const Plan &plan, const Outcome &out)
                 otherStepFailed = true;
         }
         const bool synchronised = !o.log.filter(QStringLiteral("Synchronized to eBay Clock")).isEmpty();
+        // A preparatory bid whose sends met the link down (for another auction's fault) is not
+        // named in the link's record: one that never got its key is owed nothing.
+        bool keyIssued = false;
+        for (const Post &post : posts)
+            keyIssued = keyIssued || !post.request->issuedKey.isEmpty();
+        otherStepFailed = otherStepFailed || !keyIssued;
         const bool linkBackInTime = linkUpFrom == 0 || (linkUpFrom <= endReal - 1500 - 4LL * plan.oneWayMs &&
                                                         ownFailures <= 2 && !otherStepFailed && synchronised);
         const bool settledEarly = o.inForceSinceMs <= momentReal - 3000 && o.lastChangeMs <= momentReal - 3000;

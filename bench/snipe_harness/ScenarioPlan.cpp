@@ -101,8 +101,13 @@ void drawAuction(Random &r, AuctionPlan &a)
         if (r.chance(25))
             a.rivalId = r.chance(50) ? QStringLiteral("privateer") : QStringLiteral("private_joe");
     }
-    if (r.chance(30))
-        a.faults.push_back({QStringLiteral("MakeBid"), drawFault(r, retried, 2, 1500)});
+    if (r.chance(30)) {
+        StepFault f{QStringLiteral("MakeBid"), drawFault(r, retried, 2, 1500)};
+        // A site that takes seconds over a preparatory bid while another snipe's moment comes.
+        if (f.fault.kind == FaultKind::Delay && r.chance(30))
+            f.fault.delayMs = static_cast<int>(r.range(3000, 9000));
+        a.faults.push_back(f);
+    }
     if (r.chance(30)) {
         StepFault f{QStringLiteral("AcceptBid"), drawFault(r, anything, 3, 3000)};
         // The answer a loaded site gives at the moment.
@@ -123,6 +128,23 @@ void drawAuction(Random &r, AuctionPlan &a)
         o.forMs = static_cast<int>(r.range(200, 2500));
         a.outages.push_back(o);
     }
+}
+
+// Ties the action to the auction's preparatory bid, which the site answers slowly; returns how
+// long it holds it.
+qint64 slowStep(Random &r, AuctionPlan &auction, Action &a)
+{
+    a.onStep = QStringLiteral("MakeBid");
+    a.atMs = 0;
+    for (const StepFault &f : auction.faults)
+        if (f.command == a.onStep)
+            return f.fault.kind == practice::FaultKind::Delay ? f.fault.delayMs : 0;
+    practice::Fault slow;
+    slow.kind = practice::FaultKind::Delay;
+    slow.delayMs = static_cast<int>(r.range(600, 2000));
+    slow.times = 1;
+    auction.faults.push_back({a.onStep, slow});
+    return slow.delayMs;
 }
 
 } // namespace
@@ -176,6 +198,21 @@ Plan drawPlan(quint64 runSeed, int index)
     p.viaLink = p.viaLink || p.oneWayMs > 0;
 
     const auto pick = [&r, count] { return static_cast<int>(r.range(0, count - 1)); };
+    // Now and then a snipe is scheduled only in another's last seconds: its first steps fall
+    // where that one's final post is due.
+    for (int i = 1; i < count; ++i) {
+        if (!r.chance(12))
+            continue;
+        const AuctionPlan &other = p.auctions[static_cast<size_t>(r.range(0, i - 1))];
+        AuctionPlan &late = p.auctions[static_cast<size_t>(i)];
+        Action a;
+        a.kind = ActionKind::EditMax;
+        a.auction = i;
+        a.amount = late.maxBid;
+        a.atMs = std::max<qint64>(300, std::min(other.momentMs(), late.momentMs() - 3000) - r.range(500, 6000));
+        late.scheduledAtMs = a.atMs;
+        p.actions.push_back(a);
+    }
     const int actions = static_cast<int>(r.range(0, 4));
     for (int i = 0; i < actions; ++i) {
         Action a;
@@ -217,6 +254,10 @@ Plan drawPlan(quint64 runSeed, int index)
             else
                 a.amount = drawAmount(r, 12, 40);
             a.gapMs = r.range(100, 3000);
+            // While its preparatory bid is out (the site slow over it), changed back once the
+            // key is in.
+            if (r.chance(50))
+                a.gapMs = slowStep(r, p.auctions[static_cast<size_t>(a.auction)], a) + r.range(100, 1500);
             break;
         }
         case ActionKind::RaiseAfterFinal: {
@@ -236,6 +277,8 @@ Plan drawPlan(quint64 runSeed, int index)
             a.amount = drawAmount(r, 12, 40);
             a.value = r.range(300, 2500);
             a.gapMs = a.value + r.range(0, 400);
+            if (r.chance(50))
+                slowStep(r, p.auctions[static_cast<size_t>(a.auction)], a);
             break;
         }
         case ActionKind::Minimise:
@@ -382,6 +425,8 @@ QString Plan::describe() const
                            .arg(a.maxBid, 0, 'f', 2);
         if (a.cluster >= 0)
             text += QStringLiteral(" clustered");
+        if (a.scheduledAtMs > 0)
+            text += QStringLiteral(" scheduled_at_ms=%1").arg(a.scheduledAtMs);
         if (a.quantity > 1)
             text += QStringLiteral(" quantity=%1 bid_quantity=%2").arg(a.quantity).arg(a.bidQuantity);
         if (a.minimumAboveMax())
@@ -404,7 +449,9 @@ QString Plan::describe() const
     for (const StepFault &f : timeFaults)
         parts << describeFault(f);
     for (const Action &a : actions) {
-        QString text = QStringLiteral("@%1ms %2").arg(a.atMs).arg(QLatin1String(actionName(a.kind)));
+        QString text = a.onStep.isEmpty()
+                           ? QStringLiteral("@%1ms %2").arg(a.atMs).arg(QLatin1String(actionName(a.kind)))
+                           : QStringLiteral("@%1 %2").arg(a.onStep, QLatin1String(actionName(a.kind)));
         if (a.auction >= 0)
             text += QLatin1Char(' ') + auctions[static_cast<size_t>(a.auction)].item;
         if (a.amount > 0 && a.kind != ActionKind::Unschedule && a.kind != ActionKind::Delete)

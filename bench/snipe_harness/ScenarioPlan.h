@@ -53,9 +53,10 @@ struct AuctionPlan
     QString title;
     qint64 endsInMs = 0; // on the site's clock, from the start
     int bidSeconds = 3;
-    int cluster = -1;    // the cluster of close moments it belongs to, -1: spaced
-    int quantity = 1;    // items offered
-    int bidQuantity = 1; // items the user bids for
+    int cluster = -1;         // the cluster of close moments it belongs to, -1: spaced
+    qint64 scheduledAtMs = 0; // 0: scheduled from the start, else not scheduled until then
+    int quantity = 1;         // items offered
+    int bidQuantity = 1;      // items the user bids for
     double startPrice = 10.0;
     double maxBid = 20.0;
     QString rivalId = QStringLiteral("rival");
@@ -98,6 +99,8 @@ struct Action
     double amount = 0;
     qint64 value = 0;
     qint64 gapMs = 0;
+    // Done when the site receives this step of the auction (at atMs or later), not at atMs.
+    QString onStep;
 };
 
 struct Plan

@@ -387,13 +387,16 @@ Outcome runScenario(const Plan &plan)
             a.bids.push_back({p.rivalId, p.rivalMax, 1});
         f.site.addAuction(a);
         AuctionOutcome o;
-        o.key = f.addAuctionRow(p.item, 2, EngineFixture::siteWall(a.end), p.maxBid, p.bidQuantity, p.bidSeconds);
+        const bool fromStart = p.scheduledAtMs == 0;
+        o.key = f.addAuctionRow(p.item, fromStart ? 2 : 1, EngineFixture::siteWall(a.end), fromStart ? p.maxBid : 0,
+                                fromStart ? p.bidQuantity : 0, p.bidSeconds);
         gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Quantity = ?, AUC_Title = ? WHERE AUC_Primary = ?"),
                      {p.quantity, p.title, o.key});
         o.endMs = a.end.toMSecsSinceEpoch();
         o.defaultQuantity = p.bidQuantity;
-        o.maxima.push_back({realNow(), p.maxBid, p.bidQuantity});
-        o.inForceSinceMs = realNow();
+        o.maxima.push_back({realNow(), fromStart ? p.maxBid : 0, fromStart ? p.bidQuantity : 0});
+        o.inForceSinceMs = fromStart ? realNow() : 0;
+        o.leftInPlace = fromStart;
         out.auctions.push_back(o);
         for (const Outage &down : p.outages) {
             const qint64 at = o.endMs - siteStart - p.bidSeconds * 1000LL - down.beforeMomentMs;
@@ -412,8 +415,29 @@ Outcome runScenario(const Plan &plan)
         f.site.setFault(dll + QLatin1Char('?') + s.command, s.fault);
 
     User user(f, out);
-    for (const Action &a : plan.actions)
-        later(a.atMs, [&user, &later, a] { user.perform(a, later); });
+    for (const Action &a : plan.actions) {
+        if (a.onStep.isEmpty()) {
+            later(a.atMs, [&user, &later, a] { user.perform(a, later); });
+            continue;
+        }
+        // Done as soon as the site has the step of the auction, while it is still out.
+        const QString item = a.auction >= 0 ? plan.auctions[static_cast<size_t>(a.auction)].item : QString();
+        auto *watch = new QTimer(&context);
+        watch->setInterval(5);
+        ++pending;
+        QObject::connect(watch, &QTimer::timeout, &context, [&f, &user, &later, &pending, watch, a, item] {
+            for (const practice::RecordedRequest &r : f.site.requests()) {
+                if (r.command != a.onStep || (!item.isEmpty() && !r.body.contains("item=" + item.toUtf8() + '&') &&
+                                              !r.body.endsWith("item=" + item.toUtf8())))
+                    continue;
+                watch->stop();
+                --pending;
+                runGuarded("the harness", ErrorReport::Log, [&] { user.perform(a, later); });
+                return;
+            }
+        });
+        later(a.atMs, [watch] { watch->start(); });
+    }
 
     // The scheduler's minute tick, far more often: what it would find a minute later it finds now.
     QTimer scheduler;
