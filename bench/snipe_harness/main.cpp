@@ -25,6 +25,7 @@ struct Options
     int jobs = 8;
     bool worker = false;
     bool lateness = false; // print each first final post's lateness (the tolerance's measure)
+    bool plans = false;    // print the scenarios drawn, run none
     int offset = 0;        // worker: runs first + offset, then every stride-th after it
     int stride = 1;
 };
@@ -46,6 +47,10 @@ bool parse(const QStringList &args, Options &o)
         }
         if (a == QLatin1String("--lateness")) {
             o.lateness = true;
+            continue;
+        }
+        if (a == QLatin1String("--plans")) {
+            o.plans = true;
             continue;
         }
         if (a == QLatin1String("--seed")) {
@@ -205,8 +210,14 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     Options o;
     if (!parse(app.arguments(), o)) {
-        std::fprintf(stderr, "usage: snipe_harness [--scenarios N] [--seed S] [--first I] [--jobs J] [--lateness]\n");
+        std::fprintf(stderr,
+                     "usage: snipe_harness [--scenarios N] [--seed S] [--first I] [--jobs J] [--lateness] [--plans]\n");
         return 2;
+    }
+    if (o.plans) {
+        for (int index = o.first; index < o.first + o.scenarios; ++index)
+            std::printf("%s\n", qPrintable(harness::drawPlan(o.seed, index).describe()));
+        return 0;
     }
     if (o.worker)
         return runScenarios(o) > 0 ? 1 : 0;
