@@ -254,10 +254,12 @@ Plan drawPlan(quint64 runSeed, int index)
             else
                 a.amount = drawAmount(r, 12, 40);
             a.gapMs = r.range(100, 3000);
-            // While its preparatory bid is out (the site slow over it), changed back once the
-            // key is in.
-            if (r.chance(50))
-                a.gapMs = slowStep(r, p.auctions[static_cast<size_t>(a.auction)], a) + r.range(100, 1500);
+            // While its preparatory bid is out (the site slow over it), changed back gapMs after
+            // the key is in.
+            if (r.chance(50)) {
+                slowStep(r, p.auctions[static_cast<size_t>(a.auction)], a);
+                a.gapMs = r.range(0, 400);
+            }
             break;
         }
         case ActionKind::RaiseAfterFinal: {

@@ -1,6 +1,7 @@
 #include "ScenarioRun.h"
 
 #include "EngineFixture.h"
+#include "FormData.h"
 #include "LatencyLink.h"
 #include "dialogs/frmSchedule.h"
 #include "engine/AuctionEngine.h"
@@ -67,10 +68,16 @@ public:
                 note(what + QStringLiteral(": not saved"));
                 break;
             }
-            later(a.gapMs, [this, auction, was, what] {
+            const auto restore = [this, auction, was, what] {
                 if (!save(*auction, was.amount, was.quantity))
                     note(what + QStringLiteral(": the first values were not saved back"));
-            });
+            };
+            if (a.onStep.isEmpty()) {
+                later(a.gapMs, restore);
+                break;
+            }
+            // Changed back gapMs after the site answered the step that was out: the key is in.
+            whenAnswered(a.onStep, m_item(a), realNow(), [later, gap = a.gapMs, restore] { later(gap, restore); });
             break;
         }
         case ActionKind::RaiseAfterFinal: {
@@ -149,6 +156,27 @@ public:
             break;
         }
     }
+
+    // Runs then once the site has answered a request of command for item that arrived after sinceMs.
+    void whenAnswered(const QString &command, const QString &item, qint64 sinceMs, std::function<void()> then)
+    {
+        auto *watch = new QTimer(m_f.engine.get());
+        watch->setInterval(5);
+        QObject::connect(watch, &QTimer::timeout, watch, [this, watch, command, item, sinceMs, then] {
+            for (const practice::RecordedRequest &r : m_f.site.requests()) {
+                if (r.command != command || r.arrivalMs < sinceMs - 50 || r.processedMs == 0 ||
+                    !FormData(r.body).value(QStringLiteral("item")).trimmed().startsWith(item))
+                    continue;
+                watch->stop();
+                watch->deleteLater();
+                then();
+                return;
+            }
+        });
+        watch->start();
+    }
+
+    std::function<QString(const Action &)> m_item;
 
     void signIn()
     {
@@ -415,6 +443,9 @@ Outcome runScenario(const Plan &plan)
         f.site.setFault(dll + QLatin1Char('?') + s.command, s.fault);
 
     User user(f, out);
+    user.m_item = [&plan](const Action &a) {
+        return a.auction >= 0 ? plan.auctions[static_cast<size_t>(a.auction)].item : QString();
+    };
     for (const Action &a : plan.actions) {
         if (a.onStep.isEmpty()) {
             later(a.atMs, [&user, &later, a] { user.perform(a, later); });

@@ -26,6 +26,7 @@ struct Options
     bool worker = false;
     bool lateness = false; // print each first final post's lateness (the tolerance's measure)
     bool plans = false;    // print the scenarios drawn, run none
+    bool verbose = false;  // the posts, logs and notes of every scenario, not only of one that failed
     int offset = 0;        // worker: runs first + offset, then every stride-th after it
     int stride = 1;
 };
@@ -51,6 +52,10 @@ bool parse(const QStringList &args, Options &o)
         }
         if (a == QLatin1String("--plans")) {
             o.plans = true;
+            continue;
+        }
+        if (a == QLatin1String("--verbose")) {
+            o.verbose = true;
             continue;
         }
         if (a == QLatin1String("--seed")) {
@@ -127,7 +132,9 @@ int runScenarios(const Options &o)
         for (const QString &v : violations)
             std::printf("VIOLATION seed=%llu scenario=%d: %s\n  params: %s\n", static_cast<unsigned long long>(o.seed),
                         index, qPrintable(v), qPrintable(params));
-        if (!violations.isEmpty()) {
+        if (!violations.isEmpty() || o.verbose) {
+            if (violations.isEmpty())
+                std::printf("scenario %d: %s\n", index, qPrintable(params));
             for (size_t i = 0; i < plan.auctions.size() && i < out.auctions.size(); ++i) {
                 const harness::AuctionOutcome &a = out.auctions[i];
                 std::printf("  auction %s: posts %s; row status %d max $%.2f; log: %s\n",
@@ -194,6 +201,8 @@ int runWorkers(const Options &o, int &done)
                          QStringLiteral("--stride"),   QString::number(jobs)};
         if (o.lateness)
             args << QStringLiteral("--lateness");
+        if (o.verbose)
+            args << QStringLiteral("--verbose");
         w->start(QCoreApplication::applicationFilePath(), args);
         workers.push_back(std::move(p));
     }
@@ -210,8 +219,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     Options o;
     if (!parse(app.arguments(), o)) {
-        std::fprintf(stderr,
-                     "usage: snipe_harness [--scenarios N] [--seed S] [--first I] [--jobs J] [--lateness] [--plans]\n");
+        std::fprintf(stderr, "usage: snipe_harness [--scenarios N] [--seed S] [--first I] [--jobs J] [--lateness] "
+                             "[--plans] [--verbose]\n");
         return 2;
     }
     if (o.plans) {
