@@ -410,7 +410,13 @@ QStringList checkScenario(const Plan &plan, const Outcome &out)
         bool anyFinal = false;
         for (const Post &post : posts)
             anyFinal = anyFinal || post.final;
-        if (inPlace && settledEarly && !siteFaulted && !p.minimumAboveMax() && linkBackInTime && !userBid && !anyFinal)
+        // Signed out (or put aside in the tray) over the moment: no bid is owed.
+        bool signedOut = false;
+        for (const Action &a : plan.actions)
+            signedOut = signedOut || (programWide(a.kind) && a.atMs <= p.endsInMs &&
+                                      (a.gapMs == 0 || a.atMs + a.gapMs >= p.momentMs() - 1000));
+        if (inPlace && settledEarly && !siteFaulted && !p.minimumAboveMax() && linkBackInTime && !userBid &&
+            !anyFinal && !signedOut)
             violations << name + QStringLiteral("left in place, the site refused none of its steps%1, yet no final "
                                                 "post reached the site (row status %2)")
                                      .arg(linkUpFrom == 0
