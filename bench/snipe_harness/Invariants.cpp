@@ -410,13 +410,24 @@ QStringList checkScenario(const Plan &plan, const Outcome &out)
         bool anyFinal = false;
         for (const Post &post : posts)
             anyFinal = anyFinal || post.final;
+        // Another final post in flight from the moment until too late to send this one: with one
+        // request at a time, that one's answer is awaited.
+        bool heldBehindFinal = false;
+        for (const practice::RecordedRequest &r : out.requests) {
+            if (r.command != QLatin1String("AcceptBid") ||
+                FormData(r.body).value(QStringLiteral("item")).trimmed() == p.item)
+                continue;
+            const qint64 from = r.arrivalMs - 3LL * plan.oneWayMs;
+            const qint64 to = (r.processedMs > 0 ? r.processedMs : r.arrivalMs) + plan.oneWayMs;
+            heldBehindFinal = heldBehindFinal || (from <= momentReal && to >= endReal - 2LL * plan.oneWayMs - 300);
+        }
         // Signed out (or put aside in the tray) over the moment: no bid is owed.
-        bool signedOut = false;
+        bool excused = heldBehindFinal;
         for (const Action &a : plan.actions)
-            signedOut = signedOut || (programWide(a.kind) && a.atMs <= p.endsInMs &&
-                                      (a.gapMs == 0 || a.atMs + a.gapMs >= p.momentMs() - 1000));
+            excused = excused || (programWide(a.kind) && a.atMs <= p.endsInMs &&
+                                  (a.gapMs == 0 || a.atMs + a.gapMs >= p.momentMs() - 1000));
         if (inPlace && settledEarly && !siteFaulted && !p.minimumAboveMax() && linkBackInTime && !userBid &&
-            !anyFinal && !signedOut)
+            !anyFinal && !excused)
             violations << name + QStringLiteral("left in place, the site refused none of its steps%1, yet no final "
                                                 "post reached the site (row status %2)")
                                      .arg(linkUpFrom == 0
