@@ -399,10 +399,11 @@ QStringList checkScenario(const Plan &plan, const Outcome &out)
         }
         const bool synchronised = !o.log.filter(QStringLiteral("Synchronized to eBay Clock")).isEmpty();
         // A preparatory bid whose sends met the link down (for another auction's fault) is not
-        // named in the link's record: one that never got its key is owed nothing.
+        // named in the link's record: one whose key never came back whole is owed nothing.
         bool keyIssued = false;
         for (const Post &post : posts)
-            keyIssued = keyIssued || !post.request->issuedKey.isEmpty();
+            keyIssued = keyIssued || (!post.request->issuedKey.isEmpty() &&
+                                      (!post.request->fault || post.request->fault == practice::FaultKind::Delay));
         otherStepFailed = otherStepFailed || !keyIssued;
         const bool linkBackInTime = linkUpFrom == 0 || (linkUpFrom <= endReal - 1500 - 4LL * plan.oneWayMs &&
                                                         ownFailures <= 2 && !otherStepFailed && synchronised);
