@@ -187,7 +187,8 @@ std::vector<Lateness> lateness(const Plan &plan, const Outcome &out)
         for (const Post &post : posts) {
             if (post.final && !first)
                 first = &post;
-            if (!post.final && !first && post.request->outcome == QLatin1String("key"))
+            if (!post.final && !first && post.request->outcome == QLatin1String("key") &&
+                (!post.request->fault || post.request->fault == practice::FaultKind::Delay))
                 key = &post;
         }
         if (!first) {
