@@ -6,7 +6,8 @@
 // other auctions stays queued throughout, and the first two preparatory posts are dropped by
 // the site. Everything is measured by the site: when each final post arrived against its moment
 // (end less BidSeconds), whether the site processed it before the end, who won, and how many
-// posts it received against the sends the engine logged.
+// posts it received against the sends the engine logged. A second case, five snipes whose
+// moments fall in one second, runs the same way at both latencies.
 #include "EngineFixture.h"
 #include "LatencyLink.h"
 #include "engine/AuctionEngine.h"
@@ -34,9 +35,12 @@ struct Planned
 // 0-9 spread over twenty seconds, 0/1, 3/4 and 7/8 ending in the same second; 10-16 each reach
 // their connect moment (59 s before their own) in the second of the final moment of 0, 2, 3, 5,
 // 6, 7 and 9; 16/17 and 18/19 end together. BidSeconds 1, 2, 3, 5 and 10, four of each.
-const Planned kPlan[20] = {{70, 1},  {70, 3},   {73, 2},  {75, 5},  {75, 5},  {78, 10},  {80, 1},
-                           {84, 2},  {84, 10},  {88, 3},  {133, 5}, {131, 1}, {139, 10}, {129, 2},
-                           {141, 3}, {151, 10}, {145, 1}, {145, 5}, {155, 2}, {155, 3}};
+const std::vector<Planned> kPlan = {{70, 1},  {70, 3},   {73, 2},  {75, 5},  {75, 5},  {78, 10},  {80, 1},
+                                    {84, 2},  {84, 10},  {88, 3},  {133, 5}, {131, 1}, {139, 10}, {129, 2},
+                                    {141, 3}, {151, 10}, {145, 1}, {145, 5}, {155, 2}, {155, 3}};
+
+// Five snipes of one seller's batch: every final moment in the second 69 s from the start.
+const std::vector<Planned> kOneSecond = {{70, 1}, {71, 2}, {72, 3}, {74, 5}, {79, 10}};
 
 struct Figures
 {
@@ -48,17 +52,17 @@ struct Figures
     int doublePosts = 0;
 };
 
-void print(const char *prefix, const Figures &r, const char *separator)
+void print(const char *prefix, const Figures &r, const char *separator, size_t snipes = 20)
 {
-    std::printf("%ssnipe_won=%d/20%ssnipe_after_end=%d%ssnipe_early_ms_max=%lld%ssnipe_late_ms_p50=%lld%s"
+    std::printf("%ssnipe_won=%d/%d%ssnipe_after_end=%d%ssnipe_early_ms_max=%lld%ssnipe_late_ms_p50=%lld%s"
                 "snipe_late_ms_max=%lld%sdouble_posts=%d\n",
-                prefix, r.won, separator, r.afterEnd, separator, static_cast<long long>(r.earlyMax), separator,
-                static_cast<long long>(r.lateP50), separator, static_cast<long long>(r.lateMax), separator,
-                r.doublePosts);
+                prefix, r.won, static_cast<int>(snipes), separator, r.afterEnd, separator,
+                static_cast<long long>(r.earlyMax), separator, static_cast<long long>(r.lateP50), separator,
+                static_cast<long long>(r.lateMax), separator, r.doublePosts);
     std::fflush(stdout);
 }
 
-Figures runOnce(int latencyMs, qint64 siteOffsetMs)
+Figures runOnce(const std::vector<Planned> &plan, int latencyMs, qint64 siteOffsetMs)
 {
     Figures result;
     EngineFixture f;
@@ -110,13 +114,14 @@ Figures runOnce(int latencyMs, qint64 siteOffsetMs)
         qint32 key;
     };
     std::vector<Snipe> snipes;
-    for (int i = 0; i < 20; ++i) {
+    for (size_t i = 0; i < plan.size(); ++i) {
         const QString item = QStringLiteral("52%1").arg(i, 3, 10, QLatin1Char('0'));
-        practice::Auction a = f.siteAuction(item, kPlan[i].endsIn, 10.0);
+        practice::Auction a = f.siteAuction(item, plan[i].endsIn, 10.0);
         a.bids.push_back({QStringLiteral("rival"), 15.0, 1});
         f.site.addAuction(a);
-        const qint32 key = f.addAuctionRow(item, 2, EngineFixture::siteWall(a.end), 20.0 + i, 1, kPlan[i].bidSeconds);
-        snipes.push_back({item, a.end.toMSecsSinceEpoch(), kPlan[i].bidSeconds, key});
+        const qint32 key = f.addAuctionRow(item, 2, EngineFixture::siteWall(a.end), 20.0 + static_cast<double>(i), 1,
+                                           plan[i].bidSeconds);
+        snipes.push_back({item, a.end.toMSecsSinceEpoch(), plan[i].bidSeconds, key});
     }
     queueRefreshes();
     f.engine->QueueDueSnipes();
@@ -142,12 +147,17 @@ Figures runOnce(int latencyMs, qint64 siteOffsetMs)
                 queueRefreshes();
             return f.site.now().toMSecsSinceEpoch() > lastEnd + 3000 && !snipeLeft();
         },
-        (kPlan[19].endsIn + 120) * 1000);
+        (std::max_element(plan.begin(), plan.end(),
+                          [](const Planned &a, const Planned &b) { return a.endsIn < b.endsIn; })
+             ->endsIn +
+         120) *
+            1000);
 
     // The site's record. Its clock = real time + its offset.
     const auto requests = f.site.requests();
     std::vector<qint64> late;
-    std::printf("run latency_ms=%d site_clock_offset_ms=%lld\n", latencyMs, static_cast<long long>(siteOffsetMs));
+    std::printf("run snipes=%d latency_ms=%d site_clock_offset_ms=%lld\n", static_cast<int>(plan.size()), latencyMs,
+                static_cast<long long>(siteOffsetMs));
     for (const Snipe &s : snipes) {
         const QByteArray tag = "item=" + s.item.toUtf8() + "&";
         qint64 firstArrival = -1, firstProcessed = -1;
@@ -191,7 +201,7 @@ Figures runOnce(int latencyMs, qint64 siteOffsetMs)
         result.lateP50 = late[late.size() / 2];
         result.lateMax = late.back();
     }
-    print("", result, "\n");
+    print("", result, "\n", plan.size());
     return result;
 }
 
@@ -202,8 +212,10 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const Figures plain = runOnce(0, 37420);
-    const Figures slow = runOnce(300, -21730);
+    const Figures plain = runOnce(kPlan, 0, 37420);
+    const Figures slow = runOnce(kPlan, 300, -21730);
+    const Figures onePlain = runOnce(kOneSecond, 0, 37420);
+    const Figures oneSlow = runOnce(kOneSecond, 300, -21730);
     Figures worst;
     worst.won = std::min(plain.won, slow.won);
     worst.afterEnd = std::max(plain.afterEnd, slow.afterEnd);
@@ -212,5 +224,10 @@ int main(int argc, char **argv)
     worst.lateMax = std::max(plain.lateMax, slow.lateMax);
     worst.doublePosts = std::max(plain.doublePosts, slow.doublePosts);
     print("worst: ", worst, " ");
+    std::printf("five_in_one_second: snipe_won=%d/5 snipe_after_end=%d snipe_late_ms_max_0ms=%lld "
+                "snipe_late_ms_max_300ms=%lld double_posts=%d\n",
+                std::min(onePlain.won, oneSlow.won), std::max(onePlain.afterEnd, oneSlow.afterEnd),
+                static_cast<long long>(onePlain.lateMax), static_cast<long long>(oneSlow.lateMax),
+                std::max(onePlain.doublePosts, oneSlow.doublePosts));
     return 0;
 }

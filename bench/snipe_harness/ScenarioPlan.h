@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LatencyLink.h"
 #include "PracticeSite.h"
 
 #include <QString>
@@ -31,30 +32,63 @@ struct StepFault
     practice::Fault fault;
 };
 
+// A fault before the site: the request never reaches it (the link refuses or resets).
+struct LinkFault
+{
+    QString command; // TimeShow, MakeBid, AcceptBid
+    practice::LatencyLink::Fault fault;
+};
+
+// The link down around a snipe's moment, whatever is asked then.
+struct Outage
+{
+    practice::LatencyLink::Failure failure = practice::LatencyLink::Failure::Refused;
+    qint64 beforeMomentMs = 0; // down from this long before the moment
+    int forMs = 0;
+};
+
 struct AuctionPlan
 {
     QString item;
+    QString title;
     qint64 endsInMs = 0; // on the site's clock, from the start
     int bidSeconds = 3;
+    int cluster = -1;         // the cluster of close moments it belongs to, -1: spaced
+    qint64 scheduledAtMs = 0; // 0: scheduled from the start, else not scheduled until then
+    int quantity = 1;         // items offered
+    int bidQuantity = 1;      // items the user bids for
     double startPrice = 10.0;
     double maxBid = 20.0;
+    QString rivalId = QStringLiteral("rival");
     double rivalMax = 0;  // 0: no rival
     qint64 rivalAtMs = 0; // 0: the rival's bid is there from the start
     std::vector<StepFault> faults;
+    std::vector<LinkFault> linkFaults;
+    std::vector<Outage> outages;
+
+    // The moment its final post is due, from the start (the site's end is whole seconds).
+    qint64 momentMs() const { return endsInMs - bidSeconds * 1000LL; }
+    bool minimumAboveMax() const { return startPrice > maxBid; }
+    // A fault before the site on one of its steps, or an outage at its moment.
+    bool failsBeforeSite(const QString &command) const;
 };
 
 enum class ActionKind
 {
-    EditMax,      // the schedule dialog saved with another maximum
-    Reschedule,   // unscheduled, then scheduled again gapMs later
-    Unschedule,   // unscheduled for good
-    Delete,       // the auction deleted
-    Halt,         // the Stop command
-    Minimise,     // into the tray (the user put aside, a halt), restored after gapMs
-    SignOut,      // signed out, signed in again after gapMs (never, when gapMs is 0)
-    TimeOffset,   // System Settings saved with TimeOffset moved by value hours
-    WallStep,     // the machine's clock stepped by value ms
-    HoldDatabase, // another process holds the database for gapMs (value 1: a write lock, 0: a read)
+    EditMax,             // the schedule dialog saved with another maximum
+    Reschedule,          // unscheduled, then scheduled again gapMs later
+    Unschedule,          // unscheduled for good
+    Delete,              // the auction deleted
+    Halt,                // the Stop command
+    Minimise,            // into the tray (the user put aside, a halt), restored after gapMs
+    SignOut,             // signed out, signed in again after gapMs (never, when gapMs is 0)
+    TimeOffset,          // System Settings saved with TimeOffset moved by value hours
+    WallStep,            // the machine's clock stepped by value ms
+    HoldDatabase,        // another process holds the database for gapMs (value 1: a write lock, 0: a read)
+    EditQuantity,        // the schedule dialog saved with another quantity (value)
+    EditRestore,         // saved with another maximum (amount) or quantity (value), saved back gapMs later
+    RaiseAfterFinal,     // saved with a higher maximum (amount) after the final post left
+    UnscheduleUnderHold, // unscheduled, the database held for value ms at once, scheduled (amount) gapMs later
 };
 
 struct Action
@@ -65,13 +99,16 @@ struct Action
     double amount = 0;
     qint64 value = 0;
     qint64 gapMs = 0;
+    // Done when the site receives this step of the auction (at atMs or later), not at atMs.
+    QString onStep;
 };
 
 struct Plan
 {
     quint64 runSeed = 0;
     int index = 0;
-    int oneWayMs = 0;      // latency added each way; 0: straight to the site
+    int oneWayMs = 0;      // latency added each way
+    bool viaLink = false;  // through the link (latency or faults before the site), else straight to the site
     qint64 siteLeadMs = 0; // the site's clock runs this far ahead of the real time
     std::vector<AuctionPlan> auctions;
     std::vector<StepFault> timeFaults; // the official-time page, for every auction
@@ -88,5 +125,6 @@ Plan drawPlan(quint64 runSeed, int index);
 
 const char *actionName(ActionKind kind);
 const char *faultName(practice::FaultKind kind);
+const char *failureName(practice::LatencyLink::Failure failure);
 
 } // namespace harness

@@ -1,6 +1,7 @@
 #include "ScenarioRun.h"
 
 #include "EngineFixture.h"
+#include "FormData.h"
 #include "LatencyLink.h"
 #include "dialogs/frmSchedule.h"
 #include "engine/AuctionEngine.h"
@@ -46,16 +47,69 @@ public:
         const QString what = QStringLiteral("@%1ms %2").arg(a.atMs).arg(QLatin1String(actionName(a.kind)));
         switch (a.kind) {
         case ActionKind::EditMax:
-            if (!save(*auction, a.amount))
+            if (!save(*auction, a.amount, quantityOf(*auction)))
                 note(what + QStringLiteral(": not saved"));
             break;
+        case ActionKind::EditQuantity:
+            if (current(*auction).amount <= 0)
+                note(what + QStringLiteral(": no snipe in force"));
+            else if (!save(*auction, current(*auction).amount, static_cast<int>(a.value)))
+                note(what + QStringLiteral(": not saved"));
+            break;
+        case ActionKind::EditRestore: {
+            const MaxInForce was = current(*auction);
+            if (was.amount <= 0) {
+                note(what + QStringLiteral(": no snipe in force"));
+                break;
+            }
+            const bool saved = a.value != 0 ? save(*auction, was.amount, static_cast<int>(a.value))
+                                            : save(*auction, a.amount, was.quantity);
+            if (!saved) {
+                note(what + QStringLiteral(": not saved"));
+                break;
+            }
+            const auto restore = [this, auction, was, what] {
+                if (!save(*auction, was.amount, was.quantity))
+                    note(what + QStringLiteral(": the first values were not saved back"));
+            };
+            if (a.onStep.isEmpty()) {
+                later(a.gapMs, restore);
+                break;
+            }
+            // Changed back gapMs after the site answered the step that was out: the key is in.
+            whenAnswered(a.onStep, m_item(a), realNow(), [later, gap = a.gapMs, restore] { later(gap, restore); });
+            break;
+        }
+        case ActionKind::RaiseAfterFinal: {
+            const MaxInForce was = current(*auction);
+            if (was.amount <= 0) {
+                note(what + QStringLiteral(": no snipe in force"));
+                break;
+            }
+            if (!save(*auction, std::max(a.amount, was.amount + 5), was.quantity))
+                note(what + QStringLiteral(": not saved"));
+            break;
+        }
         case ActionKind::Reschedule:
             if (!unschedule(*auction)) {
                 note(what + QStringLiteral(": could not unschedule"));
                 break;
             }
             later(a.gapMs, [this, auction, a, what] {
-                if (!save(*auction, a.amount))
+                if (!save(*auction, a.amount, auction->defaultQuantity))
+                    note(what + QStringLiteral(": the schedule again was not saved"));
+            });
+            break;
+        case ActionKind::UnscheduleUnderHold:
+            if (!unschedule(*auction)) {
+                note(what + QStringLiteral(": could not unschedule"));
+                break;
+            }
+            // The conversation's own writes meet the other program's lock; the user's save
+            // comes once it has let go.
+            hold(true, a.value, a.atMs, later);
+            later(a.gapMs, [this, auction, a, what] {
+                if (!save(*auction, a.amount, auction->defaultQuantity))
                     note(what + QStringLiteral(": the schedule again was not saved"));
             });
             break;
@@ -98,10 +152,31 @@ public:
             Clock::stepMachineClock(a.value);
             break;
         case ActionKind::HoldDatabase:
-            hold(a, later);
+            hold(a.value != 0, a.gapMs, a.atMs, later);
             break;
         }
     }
+
+    // Runs then once the site has answered a request of command for item that arrived after sinceMs.
+    void whenAnswered(const QString &command, const QString &item, qint64 sinceMs, std::function<void()> then)
+    {
+        auto *watch = new QTimer(m_f.engine.get());
+        watch->setInterval(5);
+        QObject::connect(watch, &QTimer::timeout, watch, [this, watch, command, item, sinceMs, then] {
+            for (const practice::RecordedRequest &r : m_f.site.requests()) {
+                if (r.command != command || r.arrivalMs < sinceMs - 50 || r.processedMs == 0 ||
+                    !FormData(r.body).value(QStringLiteral("item")).trimmed().startsWith(item))
+                    continue;
+                watch->stop();
+                watch->deleteLater();
+                then();
+                return;
+            }
+        });
+        watch->start();
+    }
+
+    std::function<QString(const Action &)> m_item;
 
     void signIn()
     {
@@ -127,11 +202,20 @@ public:
 private:
     void note(const QString &text) { m_out.notes << text; }
 
-    void inForce(AuctionOutcome &a, double amount)
+    static MaxInForce current(const AuctionOutcome &a) { return a.maxima.empty() ? MaxInForce{} : a.maxima.back(); }
+    static int quantityOf(const AuctionOutcome &a)
+    {
+        return current(a).quantity > 0 ? current(a).quantity : a.defaultQuantity;
+    }
+
+    void inForce(AuctionOutcome &a, double amount, int quantity)
     {
         if (amount > 0 && (a.maxima.empty() || a.maxima.back().amount <= 0))
             a.inForceSinceMs = realNow();
-        a.maxima.push_back({realNow(), amount});
+        const MaxInForce was = current(a);
+        if (std::abs(was.amount - amount) > 0.005 || was.quantity != quantity)
+            a.lastChangeMs = realNow();
+        a.maxima.push_back({realNow(), amount, amount > 0 ? quantity : 0});
         a.leftInPlace = amount > 0;
     }
 
@@ -160,28 +244,31 @@ private:
         return done;
     }
 
-    bool save(AuctionOutcome &a, double amount)
+    bool save(AuctionOutcome &a, double amount, int quantity)
     {
-        bool saved = throughDialog(a, [amount](frmSchedule &d) {
+        bool saved = throughDialog(a, [amount, quantity](frmSchedule &d) {
             d.findChild<QLineEdit *>(QStringLiteral("txtMaxBid"))->setText(QString::number(amount, 'f', 2));
+            d.findChild<QLineEdit *>(QStringLiteral("txtQuantity"))->setText(QString::number(quantity));
             d.cmdOK_Click();
             return !ScheduleCancelled;
         });
         // A save the database refused (the dialog said so) leaves the schedule as it was.
-        saved = saved && rowReads(a, AuctionStatus::Scheduled, amount);
+        saved = saved && rowReads(a, AuctionStatus::Scheduled, amount, quantity);
         if (saved)
-            inForce(a, amount);
+            inForce(a, amount, quantity);
         return saved;
     }
 
-    bool rowReads(const AuctionOutcome &a, int status, double amount)
+    bool rowReads(const AuctionOutcome &a, int status, double amount, int quantity = -1)
     {
         bool reads = false;
         runGuarded("the harness's look at the row", ErrorReport::Log, [&] {
             auto rs = gDB->openQuery(
-                QStringLiteral("SELECT AUC_Status, AUC_MaxBid FROM Auctions WHERE AUC_Primary = ?"), {a.key});
+                QStringLiteral("SELECT AUC_Status, AUC_MaxBid, AUC_BidQuantity FROM Auctions WHERE AUC_Primary = ?"),
+                {a.key});
             reads = rs->recordCount() > 0 && rs->value(QStringLiteral("AUC_Status")).toInt() == status &&
-                    std::abs(rs->value(QStringLiteral("AUC_MaxBid")).toDouble() - amount) < 0.005;
+                    std::abs(rs->value(QStringLiteral("AUC_MaxBid")).toDouble() - amount) < 0.005 &&
+                    (quantity < 0 || rs->value(QStringLiteral("AUC_BidQuantity")).toInt() == quantity);
         });
         return reads;
     }
@@ -196,7 +283,7 @@ private:
         });
         done = done && rowReads(a, AuctionStatus::NotScheduled, 0);
         if (done)
-            inForce(a, 0);
+            inForce(a, 0, 0);
         return done;
     }
 
@@ -228,11 +315,11 @@ private:
             return false;
         }
         a.deleted = true;
-        inForce(a, 0);
+        inForce(a, 0, 0);
         return true;
     }
 
-    void hold(const Action &a, const std::function<void(qint64, std::function<void()>)> &later)
+    void hold(bool write, qint64 forMs, qint64 atMs, const std::function<void(qint64, std::function<void()>)> &later)
     {
         const QString name = QStringLiteral("harness_hold_%1").arg(m_holds.size());
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -242,16 +329,16 @@ private:
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
         m_holds << name;
         if (!db.open()) {
-            note(QStringLiteral("@%1ms hold_database: could not open").arg(a.atMs));
+            note(QStringLiteral("@%1ms hold_database: could not open").arg(atMs));
             return;
         }
         QSqlQuery q(db);
-        const bool held = a.value ? q.exec(QStringLiteral("BEGIN IMMEDIATE"))
-                                  : q.exec(QStringLiteral("BEGIN")) &&
-                                        q.exec(QStringLiteral("SELECT count(*) FROM Auctions")) && q.next();
+        const bool held = write ? q.exec(QStringLiteral("BEGIN IMMEDIATE"))
+                                : q.exec(QStringLiteral("BEGIN")) &&
+                                      q.exec(QStringLiteral("SELECT count(*) FROM Auctions")) && q.next();
         if (!held)
-            note(QStringLiteral("@%1ms hold_database: %2").arg(a.atMs).arg(q.lastError().text()));
-        later(a.gapMs, [name] {
+            note(QStringLiteral("@%1ms hold_database: %2").arg(atMs).arg(q.lastError().text()));
+        later(forMs, [name] {
             QSqlDatabase other = QSqlDatabase::database(name, false);
             // A commit refused (the program holds a lock meanwhile) gives the transaction up.
             if (other.isOpen() && !QSqlQuery(other).exec(QStringLiteral("COMMIT")))
@@ -298,7 +385,12 @@ Outcome runScenario(const Plan &plan)
     f.engine->Inet1().setRequestTimeoutMs(InetTransfer::kDefaultTimeoutMs);
     gSettings->ConnectXPriortoBid = 1;
     practice::LatencyLink link;
-    if (plan.oneWayMs > 0 && !pointAt(f, link, plan.oneWayMs))
+    for (const AuctionPlan &p : plan.auctions)
+        for (const LinkFault &l : p.linkFaults)
+            link.setFault(l.command == QLatin1String("TimeShow") ? l.command
+                                                                 : l.command + QStringLiteral("&item=") + p.item,
+                          l.fault);
+    if (plan.viaLink && !pointAt(f, link, plan.oneWayMs))
         return out;
     out.started = true;
 
@@ -316,30 +408,67 @@ Outcome runScenario(const Plan &plan)
     const QString dll = QLatin1String(practice::PracticeSite::kDllPath);
     for (const AuctionPlan &p : plan.auctions) {
         practice::Auction a = f.siteAuction(p.item, 0, p.startPrice);
+        a.title = p.title;
+        a.quantity = p.quantity;
         a.end = QDateTime::fromSecsSinceEpoch((siteStart + p.endsInMs) / 1000, QTimeZone::utc());
         if (p.rivalMax > 0 && p.rivalAtMs == 0)
-            a.bids.push_back({QStringLiteral("rival"), p.rivalMax, 1});
+            a.bids.push_back({p.rivalId, p.rivalMax, 1});
         f.site.addAuction(a);
         AuctionOutcome o;
-        o.key = f.addAuctionRow(p.item, 2, EngineFixture::siteWall(a.end), p.maxBid, 1, p.bidSeconds);
+        const bool fromStart = p.scheduledAtMs == 0;
+        o.key = f.addAuctionRow(p.item, fromStart ? 2 : 1, EngineFixture::siteWall(a.end), fromStart ? p.maxBid : 0,
+                                fromStart ? p.bidQuantity : 0, p.bidSeconds);
+        gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Quantity = ?, AUC_Title = ? WHERE AUC_Primary = ?"),
+                     {p.quantity, p.title, o.key});
         o.endMs = a.end.toMSecsSinceEpoch();
-        o.maxima.push_back({realNow(), p.maxBid});
-        o.inForceSinceMs = realNow();
+        o.defaultQuantity = p.bidQuantity;
+        o.maxima.push_back({realNow(), fromStart ? p.maxBid : 0, fromStart ? p.bidQuantity : 0});
+        o.inForceSinceMs = fromStart ? realNow() : 0;
+        o.leftInPlace = fromStart;
         out.auctions.push_back(o);
+        for (const Outage &down : p.outages) {
+            const qint64 at = o.endMs - siteStart - p.bidSeconds * 1000LL - down.beforeMomentMs;
+            later(std::max<qint64>(0, at), [&link, down] { link.goDown(down.failure, down.forMs); });
+        }
         for (const StepFault &s : p.faults)
             f.site.setFault(dll + QLatin1Char('?') + s.command + QStringLiteral("&item=") + p.item, s.fault);
         if (p.rivalMax > 0 && p.rivalAtMs > 0) {
             const QString item = p.item;
+            const QString rival = p.rivalId;
             const double max = p.rivalMax;
-            later(p.rivalAtMs, [&f, item, max] { f.site.placeBid(item, QStringLiteral("rival"), max); });
+            later(p.rivalAtMs, [&f, item, rival, max] { f.site.placeBid(item, rival, max); });
         }
     }
     for (const StepFault &s : plan.timeFaults)
         f.site.setFault(dll + QLatin1Char('?') + s.command, s.fault);
 
     User user(f, out);
-    for (const Action &a : plan.actions)
-        later(a.atMs, [&user, &later, a] { user.perform(a, later); });
+    user.m_item = [&plan](const Action &a) {
+        return a.auction >= 0 ? plan.auctions[static_cast<size_t>(a.auction)].item : QString();
+    };
+    for (const Action &a : plan.actions) {
+        if (a.onStep.isEmpty()) {
+            later(a.atMs, [&user, &later, a] { user.perform(a, later); });
+            continue;
+        }
+        // Done as soon as the site has the step of the auction, while it is still out.
+        const QString item = a.auction >= 0 ? plan.auctions[static_cast<size_t>(a.auction)].item : QString();
+        auto *watch = new QTimer(&context);
+        watch->setInterval(5);
+        ++pending;
+        QObject::connect(watch, &QTimer::timeout, &context, [&f, &user, &later, &pending, watch, a, item] {
+            for (const practice::RecordedRequest &r : f.site.requests()) {
+                if (r.command != a.onStep || (!item.isEmpty() && !r.body.contains("item=" + item.toUtf8() + '&') &&
+                                              !r.body.endsWith("item=" + item.toUtf8())))
+                    continue;
+                watch->stop();
+                --pending;
+                runGuarded("the harness", ErrorReport::Log, [&] { user.perform(a, later); });
+                return;
+            }
+        });
+        later(a.atMs, [watch] { watch->start(); });
+    }
 
     // The scheduler's minute tick, far more often: what it would find a minute later it finds now.
     QTimer scheduler;
@@ -375,6 +504,7 @@ Outcome runScenario(const Plan &plan)
     f.engine->records().flush();
 
     out.requests = f.site.requests();
+    out.linkFailures = link.failures();
     for (size_t i = 0; i < out.auctions.size(); ++i) {
         AuctionOutcome &o = out.auctions[i];
         const QString item = plan.auctions[i].item;

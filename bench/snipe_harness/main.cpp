@@ -24,7 +24,10 @@ struct Options
     int first = 0;
     int jobs = 8;
     bool worker = false;
-    int offset = 0; // worker: runs first + offset, then every stride-th after it
+    bool lateness = false; // print each first final post's lateness (the tolerance's measure)
+    bool plans = false;    // print the scenarios drawn, run none
+    bool verbose = false;  // the posts, logs and notes of every scenario, not only of one that failed
+    int offset = 0;        // worker: runs first + offset, then every stride-th after it
     int stride = 1;
 };
 
@@ -41,6 +44,18 @@ bool parse(const QStringList &args, Options &o)
         qint64 v = 0;
         if (a == QLatin1String("--worker")) {
             o.worker = true;
+            continue;
+        }
+        if (a == QLatin1String("--lateness")) {
+            o.lateness = true;
+            continue;
+        }
+        if (a == QLatin1String("--plans")) {
+            o.plans = true;
+            continue;
+        }
+        if (a == QLatin1String("--verbose")) {
+            o.verbose = true;
             continue;
         }
         if (a == QLatin1String("--seed")) {
@@ -108,10 +123,18 @@ int runScenarios(const Options &o)
         const harness::Outcome out = harness::runScenario(plan);
         const QStringList violations = harness::checkScenario(plan, out);
         const QString params = plan.describe();
+        if (o.lateness)
+            for (const harness::Lateness &l : harness::lateness(plan, out))
+                std::printf("LATE scenario=%d item=%s late_ms=%lld one_way_ms=%d checked=%d other_in_flight=%d%s%s\n",
+                            index, qPrintable(l.item), static_cast<long long>(l.lateMs), plan.oneWayMs,
+                            l.checked ? 1 : 0, l.otherInFlight ? 1 : 0,
+                            l.exempt.isEmpty() ? "" : " exempt: ", qPrintable(l.exempt));
         for (const QString &v : violations)
             std::printf("VIOLATION seed=%llu scenario=%d: %s\n  params: %s\n", static_cast<unsigned long long>(o.seed),
                         index, qPrintable(v), qPrintable(params));
-        if (!violations.isEmpty()) {
+        if (!violations.isEmpty() || o.verbose) {
+            if (violations.isEmpty())
+                std::printf("scenario %d: %s\n", index, qPrintable(params));
             for (size_t i = 0; i < plan.auctions.size() && i < out.auctions.size(); ++i) {
                 const harness::AuctionOutcome &a = out.auctions[i];
                 std::printf("  auction %s: posts %s; row status %d max $%.2f; log: %s\n",
@@ -120,6 +143,9 @@ int runScenarios(const Options &o)
                             qPrintable(a.log.join(QStringLiteral(" | "))));
             }
             QStringList notes = out.notes;
+            if (!out.linkFailures.isEmpty())
+                notes << QStringLiteral("the link failed before the site: ") +
+                             out.linkFailures.join(QStringLiteral(", "));
             for (const QString &title : boxes.titles)
                 notes << QStringLiteral("box \"%1\"").arg(title);
             if (!notes.isEmpty())
@@ -169,11 +195,15 @@ int runWorkers(const Options &o, int &done)
                 loop.quit();
         });
         ++running;
-        w->start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--worker"), QStringLiteral("--seed"), QString::number(o.seed),
-                  QStringLiteral("--first"), QString::number(o.first), QStringLiteral("--scenarios"),
-                  QString::number(o.scenarios), QStringLiteral("--offset"), QString::number(k),
-                  QStringLiteral("--stride"), QString::number(jobs)});
+        QStringList args{QStringLiteral("--worker"),   QStringLiteral("--seed"),   QString::number(o.seed),
+                         QStringLiteral("--first"),    QString::number(o.first),   QStringLiteral("--scenarios"),
+                         QString::number(o.scenarios), QStringLiteral("--offset"), QString::number(k),
+                         QStringLiteral("--stride"),   QString::number(jobs)};
+        if (o.lateness)
+            args << QStringLiteral("--lateness");
+        if (o.verbose)
+            args << QStringLiteral("--verbose");
+        w->start(QCoreApplication::applicationFilePath(), args);
         workers.push_back(std::move(p));
     }
     loop.exec();
@@ -189,8 +219,14 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     Options o;
     if (!parse(app.arguments(), o)) {
-        std::fprintf(stderr, "usage: snipe_harness [--scenarios N] [--seed S] [--first I] [--jobs J]\n");
+        std::fprintf(stderr, "usage: snipe_harness [--scenarios N] [--seed S] [--first I] [--jobs J] [--lateness] "
+                             "[--plans] [--verbose]\n");
         return 2;
+    }
+    if (o.plans) {
+        for (int index = o.first; index < o.first + o.scenarios; ++index)
+            std::printf("%s\n", qPrintable(harness::drawPlan(o.seed, index).describe()));
+        return 0;
     }
     if (o.worker)
         return runScenarios(o) > 0 ? 1 : 0;

@@ -13,6 +13,9 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 using namespace practice;
 
@@ -22,6 +25,20 @@ const char *kDll = "/aw-cgi/eBayISAPI.dll";
 std::string enc(const QString &s)
 {
     return QUrl::toPercentEncoding(s).toStdString();
+}
+
+// A connection to the port is refused (nothing listens there).
+bool connectRefused(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool refused =
+        ::connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof(to)) != 0 && errno == ECONNREFUSED;
+    ::close(fd);
+    return refused;
 }
 } // namespace
 
@@ -36,6 +53,8 @@ private slots:
     void lowerBidsNeverLowerThePrice();
     void belowMinimumGetsNoKey();
     void lateBidRefused();
+    void keyBelongsToItsAmountAndQuantity_data();
+    void keyBelongsToItsAmountAndQuantity();
     void credentialsDecodedAndChecked_data();
     void credentialsDecodedAndChecked();
     void timePageZoneWord_data();
@@ -48,6 +67,8 @@ private slots:
     void requestLogLimit();
     void answersWithoutNagleDelay();
     void latencyLinkHoldsBothWays();
+    void latencyLinkFailsBeforeTheSite_data();
+    void latencyLinkFailsBeforeTheSite();
 
 private:
     std::string post(const std::string &command, const std::string &body);
@@ -192,6 +213,52 @@ void TestPracticeSite::lateBidRefused()
     QVERIFY(get("ViewItem&item=100").contains(QStringLiteral("Auction has ended.")));
 }
 
+void TestPracticeSite::keyBelongsToItsAmountAndQuantity_data()
+{
+    QTest::addColumn<int>("offered");
+    QTest::addColumn<int>("keyQuantity");
+    QTest::addColumn<QString>("acceptAmount");
+    QTest::addColumn<int>("acceptQuantity");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("as made") << 3 << 2 << "20" << 2 << "high_bidder";
+    QTest::newRow("another amount") << 3 << 2 << "25" << 2 << "bad_key";
+    QTest::newRow("another quantity") << 3 << 2 << "20" << 1 << "bad_key";
+    QTest::newRow("single item, as ever") << 1 << 1 << "20" << 1 << "high_bidder";
+    QTest::newRow("more than offered") << 2 << 3 << "20" << 3 << "bad_quantity";
+}
+
+void TestPracticeSite::keyBelongsToItsAmountAndQuantity()
+{
+    QFETCH(int, offered);
+    QFETCH(int, keyQuantity);
+    QFETCH(QString, acceptAmount);
+    QFETCH(int, acceptQuantity);
+    QFETCH(QString, outcome);
+    Auction a;
+    a.item = QStringLiteral("400");
+    a.title = QStringLiteral("Six spoons");
+    a.quantity = offered;
+    a.end = m_site->now().addSecs(600);
+    m_site->addAuction(a);
+    const QString review = QString::fromStdString(
+        post("MakeBid", "MfcISAPICommand=MakeBid&item=400&maxbid=20&quant=" + std::to_string(keyQuantity)));
+    const RecordedRequest made = m_site->requests().back();
+    const int from = review.indexOf(QStringLiteral("name=\"key\" value=\""));
+    QCOMPARE(from < 0, outcome == QLatin1String("bad_quantity"));
+    if (from < 0) {
+        QCOMPARE(made.outcome, QStringLiteral("bad_quantity"));
+        QVERIFY(made.issuedKey.isEmpty());
+        return;
+    }
+    const QString key = review.mid(from + 18, review.indexOf(u'"', from + 18) - from - 18);
+    QCOMPARE(made.outcome, QStringLiteral("key"));
+    QCOMPARE(made.issuedKey, key);
+    post("AcceptBid", "MfcISAPICommand=AcceptBid&item=400&maxbid=" + acceptAmount.toStdString() + "&quant=" +
+                          std::to_string(acceptQuantity) + "&userid=snipetester&pass=secret&key=" + key.toStdString());
+    QCOMPARE(m_site->requests().back().outcome, outcome);
+    QCOMPARE(m_site->standing(QStringLiteral("400"))->bidCount, outcome == QLatin1String("high_bidder") ? 1 : 0);
+}
+
 void TestPracticeSite::credentialsDecodedAndChecked_data()
 {
     QTest::addColumn<QString>("stored");
@@ -267,6 +334,7 @@ void TestPracticeSite::faults_data()
     QTest::newRow("endless body, stopped at bytes") << int(FaultKind::Endless);
     QTest::newRow("acted on, then a gateway error") << int(FaultKind::Processed5xx);
     QTest::newRow("large header") << int(FaultKind::LargeHeader);
+    QTest::newRow("sign in again") << int(FaultKind::SignInAgain);
 }
 
 void TestPracticeSite::faults()
@@ -339,6 +407,13 @@ void TestPracticeSite::faults()
         QCOMPARE(fields, size_t(200));
         break;
     }
+    case FaultKind::SignInAgain:
+        // The sign-in form instead of the page asked for; the site did nothing with the request.
+        QVERIFY(res && res->status == 200);
+        QVERIFY(QString::fromStdString(res->body).contains(QStringLiteral("name=\"pass\"")));
+        QVERIFY(!QString::fromStdString(res->body).contains(QStringLiteral("believed to be...")));
+        QCOMPARE(m_site->requests().back().processedMs, 0);
+        break;
     }
     QCOMPARE(m_site->requestCount(), 1); // a faulty answer still logs its request
 }
@@ -493,6 +568,54 @@ void TestPracticeSite::latencyLinkHoldsBothWays()
     // A connection the site drops reaches the client dropped.
     m_site->setFault(QStringLiteral("%1?TimeShow").arg(QLatin1String(kDll)), Fault{FaultKind::Drop, 0, 1});
     QVERIFY(!client.Get((std::string(kDll) + "?TimeShow").c_str()));
+    link.stop();
+}
+
+void TestPracticeSite::latencyLinkFailsBeforeTheSite_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("refused") << true;
+    QTest::newRow("reset on connect") << false;
+}
+
+void TestPracticeSite::latencyLinkFailsBeforeTheSite()
+{
+    QFETCH(bool, refused);
+    const LatencyLink::Failure failure = refused ? LatencyLink::Failure::Refused : LatencyLink::Failure::ResetOnConnect;
+    LatencyLink link;
+    // The fault meets one item's post, whose item is in the body, and keeps the link down a while.
+    link.setFault(QStringLiteral("MakeBid&item=100"), {failure, 400, 1});
+    QVERIFY(link.start(m_site->port(), 0));
+    httplib::Client client("127.0.0.1", link.port());
+    client.set_read_timeout(5, 0);
+    client.set_connection_timeout(2, 0);
+    const std::string other = "MfcISAPICommand=MakeBid&item=200&quant=1&maxbid=5";
+    QVERIFY(client.Post((std::string(kDll) + "?MakeBid").c_str(), other, "application/x-www-form-urlencoded"));
+    const int reached = m_site->requestCount();
+
+    const std::string mine = "MfcISAPICommand=MakeBid&item=100&quant=1&maxbid=5";
+    QVERIFY(!client.Post((std::string(kDll) + "?MakeBid").c_str(), mine, "application/x-www-form-urlencoded"));
+    // While it is down, whatever is asked fails on a new connection and never reaches the site.
+    httplib::Client fresh("127.0.0.1", link.port());
+    fresh.set_connection_timeout(2, 0);
+    fresh.set_read_timeout(2, 0);
+    QVERIFY(!fresh.Get((std::string(kDll) + "?TimeShow").c_str()));
+    if (refused)
+        QTRY_VERIFY_WITH_TIMEOUT(connectRefused(link.port()), 300);
+    QCOMPARE(m_site->requestCount(), reached);
+    QVERIFY(link.failures().size() >= 1);
+    QVERIFY(link.failures().front().endsWith(QStringLiteral(" MakeBid&item=100")));
+
+    // Up again: the same post goes through, once.
+    bool through = false;
+    const auto sendAgain = [&] {
+        through =
+            through || httplib::Client("127.0.0.1", link.port())
+                           .Post((std::string(kDll) + "?MakeBid").c_str(), mine, "application/x-www-form-urlencoded");
+        return through;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(sendAgain(), 5000);
+    QCOMPARE(m_site->requestCount(), reached + 1);
     link.stop();
 }
 

@@ -1,5 +1,10 @@
 #include "LatencyLink.h"
 
+#include "FormData.h"
+
+#include <QDateTime>
+#include <QHash>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -57,6 +62,48 @@ bool sendAll(int fd, const std::string &bytes)
     return true;
 }
 
+// Closes with a reset, as a peer that gave up the connection does.
+void resetClose(int fd)
+{
+    const linger hard{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
+    ::close(fd);
+}
+
+// The end of the first whole request in bytes (0: not whole yet, -1: not one it can read), and
+// its command and item.
+qsizetype wholeRequest(const std::string &bytes, QString *target)
+{
+    const size_t head = bytes.find("\r\n\r\n");
+    if (head == std::string::npos)
+        return bytes.size() > 64 * 1024 ? -1 : 0;
+    const QByteArray header = QByteArray::fromStdString(bytes.substr(0, head));
+    qint64 length = 0;
+    for (const QByteArray &line : header.split('\n')) {
+        const QByteArray l = line.trimmed();
+        if (l.toLower().startsWith("content-length:"))
+            length = l.mid(15).trimmed().toLongLong();
+        if (l.toLower().startsWith("transfer-encoding:"))
+            return -1;
+    }
+    const size_t end = head + 4 + static_cast<size_t>(length);
+    if (bytes.size() < end)
+        return 0;
+    const QByteArray requestLine = header.left(header.indexOf('\r'));
+    const QList<QByteArray> words = requestLine.split(' ');
+    const QByteArray path = words.size() > 1 ? words[1] : QByteArray();
+    const int q = path.indexOf('?');
+    const FormData query(q < 0 ? QByteArray() : path.mid(q + 1));
+    const FormData form(QByteArray::fromStdString(bytes.substr(head + 4, static_cast<size_t>(length))));
+    const QString command =
+        form.has(QStringLiteral("MfcISAPICommand")) ? form.value(QStringLiteral("MfcISAPICommand")) : query.firstName();
+    QString item = form.value(QStringLiteral("item")).trimmed();
+    if (item.isEmpty())
+        item = query.value(QStringLiteral("item")).trimmed();
+    *target = item.isEmpty() ? command : command + QStringLiteral("&item=") + item;
+    return static_cast<qsizetype>(end);
+}
+
 sockaddr_in loopback(quint16 port)
 {
     sockaddr_in a{};
@@ -78,19 +125,101 @@ struct LatencyLink::Impl
     std::mutex mutex;
     std::vector<std::thread> connections;
 
+    // Guarded by mutex.
+    QHash<QString, Fault> faults;
+    SteadyClock::time_point downUntil{};
+    Failure downAs = Failure::Refused;
+    QStringList failed;
+
+    bool listen(quint16 port);
     void acceptLoop();
-    void relay(int client, int server);
+    void relay(int client, int server, bool inspect);
+    // The failure in force now, if the link is down.
+    bool down(Failure *as);
+    void noteFailure(const QString &what);
+    // A whole request that meets a fault: true when it is not to be sent.
+    bool meetsFault(const QString &asked);
 };
+
+bool LatencyLink::Impl::listen(quint16 wanted)
+{
+    listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (listenFd < 0)
+        return false;
+    const int one = 1;
+    setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    sockaddr_in a = loopback(wanted);
+    socklen_t len = sizeof(a);
+    if (::bind(listenFd, reinterpret_cast<sockaddr *>(&a), sizeof(a)) != 0 || ::listen(listenFd, 64) != 0 ||
+        ::getsockname(listenFd, reinterpret_cast<sockaddr *>(&a), &len) != 0) {
+        ::close(listenFd);
+        listenFd = -1;
+        return false;
+    }
+    port = ntohs(a.sin_port);
+    return true;
+}
+
+bool LatencyLink::Impl::down(Failure *as)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    *as = downAs;
+    return SteadyClock::now() < downUntil;
+}
+
+void LatencyLink::Impl::noteFailure(const QString &what)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    failed << QStringLiteral("%1 %2").arg(QDateTime::currentMSecsSinceEpoch()).arg(what);
+}
+
+bool LatencyLink::Impl::meetsFault(const QString &asked)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = faults.find(asked);
+    if (it == faults.end())
+        it = faults.find(asked.section(QLatin1Char('&'), 0, 0));
+    if (it == faults.end())
+        return false;
+    const Fault f = *it;
+    if (it->times > 0 && --it->times == 0)
+        faults.erase(it);
+    downAs = f.failure;
+    downUntil = std::max(downUntil, SteadyClock::now() + std::chrono::milliseconds(f.forMs));
+    failed << QStringLiteral("%1 %2").arg(QDateTime::currentMSecsSinceEpoch()).arg(asked);
+    return true;
+}
 
 void LatencyLink::Impl::acceptLoop()
 {
+    const quint16 own = static_cast<quint16>(port.load());
     while (!stopping) {
+        Failure as = Failure::Refused;
+        const bool isDown = down(&as);
+        if (isDown && as == Failure::Refused) {
+            // Not listening: a connection asked for now is refused.
+            if (listenFd >= 0) {
+                ::close(listenFd);
+                listenFd = -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        if (listenFd < 0 && !listen(own)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
         pollfd p{listenFd, POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0)
+        if (poll(&p, 1, isDown ? 5 : 20) <= 0)
             continue;
         const int client = ::accept(listenFd, nullptr, nullptr);
         if (client < 0)
             continue;
+        if (down(&as)) {
+            resetClose(client);
+            noteFailure(QStringLiteral("connection"));
+            continue;
+        }
         const int server = ::socket(AF_INET, SOCK_STREAM, 0);
         const sockaddr_in to = loopback(target);
         if (server < 0 || ::connect(server, reinterpret_cast<const sockaddr *>(&to), sizeof(to)) != 0) {
@@ -102,11 +231,12 @@ void LatencyLink::Impl::acceptLoop()
         noDelay(client);
         noDelay(server);
         std::lock_guard<std::mutex> lock(mutex);
-        connections.emplace_back([this, client, server] { relay(client, server); });
+        const bool inspect = !faults.isEmpty();
+        connections.emplace_back([this, client, server, inspect] { relay(client, server, inspect); });
     }
 }
 
-void LatencyLink::Impl::relay(int client, int server)
+void LatencyLink::Impl::relay(int client, int server, bool inspect)
 {
     // Towards the site nothing arrives before the handshake is done, one round trip after the
     // connection was asked for: a connection opened ahead of its first request has paid it.
@@ -119,7 +249,15 @@ void LatencyLink::Impl::relay(int client, int server)
     ways[1].to = client;
     std::vector<char> buffer(64 * 1024);
     bool broken = false;
-    while (!stopping && !broken && !(ways[0].closed && ways[1].closed)) {
+    // Towards the site, a link that may fail holds each request until it is whole, to know it.
+    std::string partial;
+    bool reset = false;
+    while (!stopping && !broken && !reset && !(ways[0].closed && ways[1].closed)) {
+        Failure as = Failure::Refused;
+        if (down(&as)) {
+            reset = true;
+            break;
+        }
         int waitMs = 20;
         for (const Direction &w : ways) {
             if (!w.pending.empty()) {
@@ -150,11 +288,40 @@ void LatencyLink::Impl::relay(int client, int server)
                 w.ended = true;
                 continue;
             }
+            std::string bytes(buffer.data(), static_cast<size_t>(got));
+            if (inspect && which[k] == 0) {
+                partial += bytes;
+                bytes.clear();
+                for (;;) {
+                    QString asked;
+                    const qsizetype end = wholeRequest(partial, &asked);
+                    if (end < 0) {
+                        inspect = false; // not a request it can read: relayed as it comes
+                        bytes = std::move(partial);
+                        partial.clear();
+                        break;
+                    }
+                    if (end == 0)
+                        break;
+                    if (meetsFault(asked)) {
+                        reset = true;
+                        break;
+                    }
+                    bytes += partial.substr(0, static_cast<size_t>(end));
+                    partial.erase(0, static_cast<size_t>(end));
+                }
+                if (reset)
+                    break;
+                if (bytes.empty())
+                    continue;
+            }
             const auto sentAt =
                 w.first && w.waitsForHandshake ? std::max(SteadyClock::now(), handshakeDone) : SteadyClock::now();
-            w.pending.push_back(Piece{sentAt + oneWay, std::string(buffer.data(), static_cast<size_t>(got))});
+            w.pending.push_back(Piece{sentAt + oneWay, std::move(bytes)});
             w.first = false;
         }
+        if (reset)
+            break;
         for (Direction &w : ways) {
             while (!broken && !w.pending.empty() && w.pending.front().due <= SteadyClock::now()) {
                 broken = !sendAll(w.to, w.pending.front().bytes);
@@ -166,7 +333,10 @@ void LatencyLink::Impl::relay(int client, int server)
             }
         }
     }
-    ::close(client);
+    if (reset)
+        resetClose(client);
+    else
+        ::close(client);
     ::close(server);
 }
 
@@ -179,22 +349,12 @@ LatencyLink::~LatencyLink()
 
 bool LatencyLink::start(quint16 targetPort, int oneWayMs)
 {
-    if (d->listenFd >= 0)
+    if (d->acceptor.joinable())
         return false;
     d->target = targetPort;
     d->oneWay = std::chrono::milliseconds(std::max(0, oneWayMs));
-    d->listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (d->listenFd < 0)
+    if (!d->listen(0))
         return false;
-    sockaddr_in a = loopback(0);
-    socklen_t len = sizeof(a);
-    if (::bind(d->listenFd, reinterpret_cast<sockaddr *>(&a), sizeof(a)) != 0 || ::listen(d->listenFd, 64) != 0 ||
-        ::getsockname(d->listenFd, reinterpret_cast<sockaddr *>(&a), &len) != 0) {
-        ::close(d->listenFd);
-        d->listenFd = -1;
-        return false;
-    }
-    d->port = ntohs(a.sin_port);
     d->stopping = false;
     d->acceptor = std::thread([this] { d->acceptLoop(); });
     return true;
@@ -202,12 +362,12 @@ bool LatencyLink::start(quint16 targetPort, int oneWayMs)
 
 void LatencyLink::stop()
 {
-    if (d->listenFd < 0)
+    if (!d->acceptor.joinable())
         return;
     d->stopping = true;
-    if (d->acceptor.joinable())
-        d->acceptor.join();
-    ::close(d->listenFd);
+    d->acceptor.join();
+    if (d->listenFd >= 0)
+        ::close(d->listenFd);
     d->listenFd = -1;
     std::lock_guard<std::mutex> lock(d->mutex);
     for (std::thread &t : d->connections)
@@ -223,6 +383,25 @@ quint16 LatencyLink::port() const
 QString LatencyLink::baseUrl() const
 {
     return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
+
+void LatencyLink::setFault(const QString &target, const Fault &fault)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->faults.insert(target, fault);
+}
+
+void LatencyLink::goDown(Failure failure, int ms)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->downAs = failure;
+    d->downUntil = SteadyClock::now() + std::chrono::milliseconds(ms);
+}
+
+QStringList LatencyLink::failures() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->failed;
 }
 
 } // namespace practice

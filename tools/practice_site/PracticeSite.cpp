@@ -93,7 +93,7 @@ void PracticeSite::Impl::handle(const httplib::Request &req, httplib::Response &
     quint64 number = 0;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        number = logged++;
+        number = loggedCount++;
         log.push_back(r);
         while (logLimit > 0 && log.size() > logLimit)
             log.pop_front();
@@ -105,6 +105,9 @@ void PracticeSite::Impl::handle(const httplib::Request &req, httplib::Response &
         case FaultKind::Delay:
             pause(fault->delayMs);
             break;
+        case FaultKind::SignInAgain:
+            send(res, SitePages(base()).signIn());
+            return;
         case FaultKind::Drop:
             shutdownSockets(req.remote_port);
             res.status = 500;
@@ -149,7 +152,7 @@ void PracticeSite::Impl::handle(const httplib::Request &req, httplib::Response &
             return;
         }
         case FaultKind::Processed5xx: {
-            answer(r, fields, res);
+            answer(number, r, fields, res);
             markProcessed(number);
             const int code = fault->status >= 500 && fault->status < 600 ? fault->status : 502;
             res.body.clear();
@@ -157,13 +160,13 @@ void PracticeSite::Impl::handle(const httplib::Request &req, httplib::Response &
             return;
         }
         case FaultKind::LargeHeader:
-            answer(r, fields, res);
+            answer(number, r, fields, res);
             markProcessed(number);
             padHeader(*fault, res);
             return;
         case FaultKind::CutShort:
         case FaultKind::LargePage:
-            answer(r, fields, res);
+            answer(number, r, fields, res);
             markProcessed(number);
             reshape(*fault, res);
             return;
@@ -171,24 +174,28 @@ void PracticeSite::Impl::handle(const httplib::Request &req, httplib::Response &
         if (stopping)
             return;
     }
-    answer(r, fields, res);
+    answer(number, r, fields, res);
     markProcessed(number);
+}
+
+RecordedRequest *PracticeSite::Impl::logged(quint64 number)
+{
+    const quint64 first = loggedCount - log.size();
+    return number >= first ? &log[number - first] : nullptr;
 }
 
 void PracticeSite::Impl::markProcessed(quint64 number)
 {
     std::lock_guard<std::mutex> lock(mutex);
-    const quint64 first = logged - log.size();
-    if (number >= first)
-        log[number - first].processedMs = QDateTime::currentMSecsSinceEpoch();
+    if (RecordedRequest *r = logged(number))
+        r->processedMs = QDateTime::currentMSecsSinceEpoch();
 }
 
 void PracticeSite::Impl::markFaulted(quint64 number, FaultKind kind)
 {
     std::lock_guard<std::mutex> lock(mutex);
-    const quint64 first = logged - log.size();
-    if (number >= first)
-        log[number - first].fault = kind;
+    if (RecordedRequest *r = logged(number))
+        r->fault = kind;
 }
 
 void PracticeSite::Impl::padHeader(const Fault &fault, httplib::Response &res)
@@ -240,7 +247,32 @@ void PracticeSite::Impl::reshape(const Fault &fault, httplib::Response &res)
                              });
 }
 
-void PracticeSite::Impl::answer(const RecordedRequest &r, const FormData &form, httplib::Response &res)
+namespace {
+const char *outcomeName(BidResult result)
+{
+    switch (result) {
+    case BidResult::HighBidder:
+        return "high_bidder";
+    case BidResult::Outbid:
+        return "outbid";
+    case BidResult::BelowMinimum:
+        return "below_minimum";
+    case BidResult::Ended:
+        return "ended";
+    case BidResult::UnknownItem:
+        return "unknown_item";
+    case BidResult::BadCredentials:
+        return "bad_credentials";
+    case BidResult::BadKey:
+        return "bad_key";
+    case BidResult::BadQuantity:
+        return "bad_quantity";
+    }
+    return "?";
+}
+} // namespace
+
+void PracticeSite::Impl::answer(quint64 number, const RecordedRequest &r, const FormData &form, httplib::Response &res)
 {
     std::lock_guard<std::mutex> lock(mutex);
     const SitePages pages(base());
@@ -267,7 +299,13 @@ void PracticeSite::Impl::answer(const RecordedRequest &r, const FormData &form, 
         const double maxBid = maxText.toDouble();
         const int quant = std::max(1, form.value(QStringLiteral("quant")).toInt());
         QString key;
-        switch (model.makeBid(item, maxBid, t, &key)) {
+        const BidResult result = model.makeBid(item, maxBid, quant, t, &key);
+        if (RecordedRequest *entry = logged(number)) {
+            entry->outcome =
+                result == BidResult::HighBidder ? QStringLiteral("key") : QLatin1String(outcomeName(result));
+            entry->issuedKey = result == BidResult::HighBidder ? key : QString();
+        }
+        switch (result) {
         case BidResult::UnknownItem:
             send(res, pages.unknownItem(item));
             break;
@@ -277,6 +315,9 @@ void PracticeSite::Impl::answer(const RecordedRequest &r, const FormData &form, 
         case BidResult::BelowMinimum:
             send(res, pages.belowMinimum(item, maxBid, SiteModel::standing(*model.auction(item)).minimumBid));
             break;
+        case BidResult::BadQuantity:
+            send(res, pages.bidProblem(QStringLiteral("The quantity you asked for is more than is offered.")));
+            break;
         default:
             send(res, pages.makeBidKey(*model.auction(item), maxText, quant, key));
         }
@@ -285,6 +326,8 @@ void PracticeSite::Impl::answer(const RecordedRequest &r, const FormData &form, 
         const BidResult result =
             model.acceptBid(item, form.value(QStringLiteral("userid")), form.value(QStringLiteral("pass")),
                             form.value(QStringLiteral("key")), maxBid, form.value(QStringLiteral("quant")).toInt(), t);
+        if (RecordedRequest *entry = logged(number))
+            entry->outcome = QLatin1String(outcomeName(result));
         const Auction *a = model.auction(item);
         switch (result) {
         case BidResult::HighBidder:
@@ -301,6 +344,9 @@ void PracticeSite::Impl::answer(const RecordedRequest &r, const FormData &form, 
             break;
         case BidResult::UnknownItem:
             send(res, pages.unknownItem(item));
+            break;
+        case BidResult::BadQuantity:
+            send(res, pages.bidProblem(QStringLiteral("The quantity you asked for is more than is offered.")));
             break;
         default:
             send(res, pages.bidProblem(

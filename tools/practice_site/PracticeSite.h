@@ -23,7 +23,8 @@ enum class FaultKind
     Empty,        // status 200 with an empty body
     Endless,      // status 200, a body of no announced length that goes on until bytes (or for ever)
     Processed5xx, // the site acts on the request, then a gateway answers with status (502, 504) instead
-    LargeHeader   // the right page behind a header padded to about bytes, in fields of pieceBytes
+    LargeHeader,  // the right page behind a header padded to about bytes, in fields of pieceBytes
+    SignInAgain   // the sign-in page instead of an answer: the site forgot the session, nothing is done
 };
 
 struct Fault
@@ -49,6 +50,11 @@ struct RecordedRequest
     QByteArray body;
     QString command;                // ViewItem, TimeShow, MakeBid, AcceptBid, SignIn, SignInWelcome, ...
     std::optional<FaultKind> fault; // the fault that met it, if one did
+    // MakeBid and AcceptBid: what the site made of it ("key", "high_bidder", "outbid",
+    // "below_minimum", "ended", "bad_key", "bad_credentials", "bad_quantity", "unknown_item"), and
+    // the key a make-bid page handed out.
+    QString outcome;
+    QString issuedKey;
 };
 
 // The practice auction site on loopback. Thread-safe: the server answers on its own threads

@@ -31,13 +31,16 @@ struct PracticeSite::Impl
     qint64 offsetMs = 0;
     std::deque<RecordedRequest> log;
     size_t logLimit = 0;
-    quint64 logged = 0; // requests logged so far: the number of the next one
+    quint64 loggedCount = 0; // requests logged so far: the number of the next one
     QHash<QString, Fault> faults;
 
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port.load()); }
     QDateTime now() const;
     void handle(const httplib::Request &req, httplib::Response &res);
-    void answer(const RecordedRequest &r, const FormData &form, httplib::Response &res);
+    // Answers request number of the log as the site would; notes the outcome of a bid.
+    void answer(quint64 number, const RecordedRequest &r, const FormData &form, httplib::Response &res);
+    // Under the lock: the log's entry of request number, or nullptr once it has left the log.
+    RecordedRequest *logged(quint64 number);
     // Pads the header of the page already in res with fields up to the fault's bytes.
     void padHeader(const Fault &fault, httplib::Response &res);
     // Sends the page already in res as the fault asks: cut short, or padded and paced.

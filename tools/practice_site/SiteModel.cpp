@@ -43,13 +43,17 @@ void SiteModel::addUser(const QString &userId, const QString &password)
     m_passwords[userId.toLower()] = password;
 }
 
-// A key made from the item and the amount: nothing to store, so a long run does not grow, and
-// a repeated final post of the same bid is accepted again.
-QString SiteModel::keyFor(const QString &item, double maxBid)
+// A key made from the item, the amount and the quantity: nothing to store, so a long run does not
+// grow, and a repeated final post of the same bid is accepted again. A single item's key is the
+// one the site always handed out.
+QString SiteModel::keyFor(const QString &item, double maxBid, int quantity)
 {
-    const QByteArray text = (item + QLatin1Char('|') + QString::number(maxBid, 'f', 2)).toUtf8() + "|zandrift";
+    QString text = item + QLatin1Char('|') + QString::number(maxBid, 'f', 2);
+    if (quantity > 1)
+        text += QStringLiteral("|x%1").arg(quantity);
+    text += QStringLiteral("|zandrift");
     return QLatin1Char('K') +
-           QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().left(9));
+           QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex().left(9));
 }
 
 bool SiteModel::checkUser(const QString &userId, const QString &password) const
@@ -118,17 +122,19 @@ BidResult SiteModel::placeBid(const QString &item, const Bid &bid, const QDateTi
     return after.highBidder.compare(bid.bidder, Qt::CaseInsensitive) == 0 ? BidResult::HighBidder : BidResult::Outbid;
 }
 
-BidResult SiteModel::makeBid(const QString &item, double maxBid, const QDateTime &now, QString *key)
+BidResult SiteModel::makeBid(const QString &item, double maxBid, int quantity, const QDateTime &now, QString *key)
 {
     const Auction *a = auction(item);
     if (!a)
         return BidResult::UnknownItem;
     if (ended(*a, now))
         return BidResult::Ended;
+    if (quantity > std::max(1, a->quantity))
+        return BidResult::BadQuantity;
     if (maxBid + 1e-9 < standing(*a).minimumBid)
         return BidResult::BelowMinimum;
     if (key)
-        *key = keyFor(a->item, maxBid);
+        *key = keyFor(a->item, maxBid, quantity);
     return BidResult::HighBidder;
 }
 
@@ -140,8 +146,10 @@ BidResult SiteModel::acceptBid(const QString &item, const QString &userId, const
         return BidResult::UnknownItem;
     if (!checkUser(userId, password))
         return BidResult::BadCredentials;
-    if (key != keyFor(a->item, maxBid))
+    if (key != keyFor(a->item, maxBid, std::max(1, quantity)))
         return BidResult::BadKey;
+    if (quantity > std::max(1, a->quantity))
+        return BidResult::BadQuantity;
     return placeBid(item, Bid{userId, maxBid, std::max(1, quantity)}, now);
 }
 

@@ -54,7 +54,8 @@ enum class BidResult
     Ended,
     UnknownItem,
     BadCredentials,
-    BadKey
+    BadKey,
+    BadQuantity
 };
 
 // The auctions and the registered bidders. Not thread-safe:
@@ -80,8 +81,9 @@ public:
     // A bid placed directly (a competitor); refused after the end or below the minimum.
     BidResult placeBid(const QString &item, const Bid &bid, const QDateTime &now);
 
-    // make-bid: checks the amount and hands out a key for the accept-bid post.
-    BidResult makeBid(const QString &item, double maxBid, const QDateTime &now, QString *key);
+    // make-bid: checks the amount and the quantity and hands out a key for the accept-bid post,
+    // good for that amount and quantity only.
+    BidResult makeBid(const QString &item, double maxBid, int quantity, const QDateTime &now, QString *key);
     // accept-bid: checks the bidder, the password and the key, then places the bid.
     BidResult acceptBid(const QString &item, const QString &userId, const QString &password, const QString &key,
                         double maxBid, int quantity, const QDateTime &now);
@@ -89,7 +91,7 @@ public:
 private:
     std::map<QString, Auction> m_auctions;
     QHash<QString, QString> m_passwords; // by lower-case user id
-    static QString keyFor(const QString &item, double maxBid);
+    static QString keyFor(const QString &item, double maxBid, int quantity);
 };
 
 } // namespace practice
