@@ -83,7 +83,7 @@ bool Database::attach(const QString &path, QString *error)
     // may stand at either (a FIFO would hold the open for ever, a link would be written through).
     QString planted;
     if (!writablePath(path, &planted) || !writablePath(path + QStringLiteral("-journal"), &planted))
-        return fail(QStringLiteral("The database file \"%1\" cannot be opened: %2").arg(path, planted));
+        return fail(QStringLiteral("The database file \"%1\" cannot be written: %2").arg(path, planted));
     const QFileInfo fi(path);
     if (!fi.exists())
         return fail(QStringLiteral("The database file \"%1\" does not exist.").arg(path));

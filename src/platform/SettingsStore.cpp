@@ -3,6 +3,7 @@
 #include "platform/FileModes.h"
 #include "platform/RegularFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -81,7 +82,10 @@ SettingsStore::SettingsStore(const QString &iniPath) : m_path(iniPath)
 
 SettingsStore::~SettingsStore()
 {
-    static_cast<void>(sync());
+    // Not once the program is past its end (the global store): QSettings' own globals may be
+    // gone by then. Every change is saved where it is made.
+    if (QCoreApplication::instance())
+        static_cast<void>(sync());
 }
 
 QString SettingsStore::copyPath()
@@ -186,6 +190,8 @@ bool SettingsStore::sync()
     if (m_values == m_stored)
         return true;
     const std::optional<QByteArray> content = format(m_values);
+    // The first save makes the file's folder (under the user's configuration folder).
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
     if (content && writeFileWhole(m_path, *content, NewFileAccess::OwnerOnly)) {
         m_stored = m_values;
         return true;
