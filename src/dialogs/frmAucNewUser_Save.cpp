@@ -123,8 +123,11 @@ frmAucNewUser::SaveResult frmAucNewUser::saveProfile()
     profile.bidSeconds = wholeNumber(ui->txtBidSecs->text()).value_or(0);
     qint32 key = 0;
     try {
-        const user_store::ProfileSave saved =
-            user_store::saveProfile(*gDB, m_editUser ? m_editUser->PrimaryKey : 0, profile);
+        // The settings are written while the row waits uncommitted: a taken name has been
+        // refused by then and never touches another user's section, and settings that cannot
+        // be written store no row (the user would come back with the default options).
+        const user_store::ProfileSave saved = user_store::saveProfile(*gDB, m_editUser ? m_editUser->PrimaryKey : 0,
+                                                                      profile, [this] { return saveSettings(); });
         switch (saved.result) {
         case user_store::ProfileSave::Result::UserMissing:
             MsgBox::show(QStringLiteral("Error finding current user record"),
@@ -135,6 +138,9 @@ frmAucNewUser::SaveResult frmAucNewUser::saveProfile()
                                         "a new user, please remove an existing one first."),
                          QStringLiteral("Cannot Add Another User..."));
             return SaveResult::Refused;
+        case user_store::ProfileSave::Result::SettingsNotWritten:
+            alert(QStringLiteral("Error updating User database."));
+            return SaveResult::Failed;
         case user_store::ProfileSave::Result::Saved:
             break;
         }
@@ -147,11 +153,6 @@ frmAucNewUser::SaveResult frmAucNewUser::saveProfile()
         return SaveResult::Failed;
     }
 
-    // Only now that the row is stored: a refused name never touches another user's section.
-    // The row stands either way; a store that cannot be written is reported, and the user
-    // keeps the default options until the profile is saved again.
-    if (!saveSettings())
-        alert(QStringLiteral("Error updating User database."));
     if (m_editUser || ui->chkSignIn->isChecked())
         m_signInKey = key;
     return SaveResult::Saved;

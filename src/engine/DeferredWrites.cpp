@@ -2,15 +2,16 @@
 
 #include "platform/Clock.h"
 #include "platform/Database.h"
+#include "platform/RegularFile.h"
 #include "store/AuctionDatabase.h"
 #include "store/BSN_Log.h"
 #include "store/Globals.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace {
@@ -236,26 +237,20 @@ bool DeferredWrites::saveHeld(const QString &path, const QMap<qint32, PostedBid>
                                    {QStringLiteral("maxBid"), it->maxBid},
                                    {QStringLiteral("quantity"), it->quantity}});
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QJsonObject root{{QStringLiteral("writes"), writes},
                            {QStringLiteral("finalPostsSent"), sent},
                            {QStringLiteral("finalPostsCarried"), carried}};
-    return file.write(QJsonDocument(root).toJson()) >= 0 && file.commit();
+    return writeFileWhole(path, QJsonDocument(root).toJson(), NewFileAccess::OwnerOnly);
 }
 
 bool DeferredWrites::loadHeld(const QString &path, QMap<qint32, PostedBid> &sentAuctions, QString *error)
 {
-    QFile file(path);
-    if (!file.exists())
+    // Only a regular file is read: a FIFO there would hold the start for ever.
+    if (!QFileInfo::exists(path) && writablePath(path))
         return true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
+    QFile file;
+    if (!openRegularFile(file, path, error))
         return false;
-    }
     QJsonParseError parseError{};
     const QJsonDocument doc = QJsonDocument::fromJson(file.read(16 * 1024 * 1024), &parseError);
     file.close();

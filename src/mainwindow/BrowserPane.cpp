@@ -3,11 +3,11 @@
 #include "engine/ebayURLS.h"
 #include "engine/modComm.h"
 #include "platform/ProgramFolder.h"
-#include "platform/RegularFile.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -268,8 +268,9 @@ QString BrowserPane::statusText() const
 QUrl BrowserPane::localPage()
 {
     const QString page = ProgramFolder::file(QStringLiteral("html/index.html"));
-    // The browser would wait for ever on a FIFO put in its place.
-    if (existsButIsNotRegular(page))
+    // The browser would wait for ever on a FIFO put in its place; a folder or a dangling link
+    // has nothing to show either.
+    if (!QFileInfo(page).isFile())
         return QUrl(QStringLiteral("about:blank"));
     return QUrl::fromLocalFile(page);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/Values.h"
+#include "platform_gui/ElidedTextToolTip.h"
 #include "store/AuctionRecords.h"
 #include "store/Globals.h"
 #include "store/LogRecords.h"
@@ -98,7 +99,8 @@ QVariant LogRowsModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_rows.size() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return QVariant();
     const Row &row = m_rows.at(index.row());
-    return index.column() == 0 ? row.stamp : row.message;
+    const QString &text = index.column() == 0 ? row.stamp : row.message;
+    return role == Qt::ToolTipRole ? plainTextToolTip(text) : text;
 }
 
 QVariant LogRowsModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -6,6 +6,7 @@
 #include "platform/Database.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
+#include "platform/RegularFile.h"
 #include "platform/SafeText.h"
 #include "platform/Values.h"
 #include "platform_gui/DesktopServices.h"
@@ -16,10 +17,10 @@
 
 #include <QCursor>
 #include <QDir>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
-#include <QSaveFile>
 #include <QStyle>
 #include <QTimer>
 #include <QTreeView>
@@ -70,13 +71,13 @@ void exportError(int number, const QString &description)
 
 struct LogViewsPane::ExportRun
 {
-    QSaveFile file;
+    QByteArray text; // written whole at the end
     QString path;
     qint32 auctionKey = 0;
     qint32 userKey = 0;
     qint64 lastKey = 0; // the last row written
     bool stored = true; // the auction still has its row: its log rows are written
-    explicit ExportRun(const QString &at) : file(at), path(at) {}
+    explicit ExportRun(const QString &at) : path(at) {}
 };
 
 LogViewsPane::LogViewsPane(QWidget *parent)
@@ -202,11 +203,12 @@ void LogViewsPane::mnuLogPopUpExport_Click()
     }
     const QString path = exportPath(gCurrentUser->ZandroName, itemNumber);
     // Written whole or not at all; an earlier export of the same auction is replaced.
-    auto run = std::make_unique<ExportRun>(path);
-    if (!run->file.open(QIODevice::WriteOnly)) {
-        exportError(run->file.error(), run->file.errorString());
+    QString why;
+    if (!writablePath(path, &why)) {
+        exportError(QFileDevice::OpenError, why);
         return;
     }
+    auto run = std::make_unique<ExportRun>(path);
     run->auctionKey = m_selectedAuction;
     run->userKey = gCurrentUser->PrimaryKey;
     run->stored = stored;
@@ -214,7 +216,7 @@ void LogViewsPane::mnuLogPopUpExport_Click()
     QString head = QStringLiteral("NOTE: THIS LOG HAS BEEN SAVED AS ") + QDir::toNativeSeparators(path) + crlf;
     head += QString(58, QLatin1Char('-')) + crlf;
     head += QStringLiteral("Auction Log for Item Number: ") + itemNumber + crlf;
-    run->file.write(head.toUtf8());
+    run->text += head.toUtf8();
     m_export = std::move(run);
     // A short log is written at once; a long one a slice per turn of the event loop.
     if (exportSlice())
@@ -241,7 +243,7 @@ bool LogViewsPane::exportSlice()
                 run.lastKey = entry.key;
                 ++written;
             }
-            run.file.write(text.toUtf8());
+            run.text += text.toUtf8();
         } catch (const DbError &e) {
             m_export.reset(); // the file is left as it was
             exportError(QFileDevice::ReadError, e.message());
@@ -257,8 +259,9 @@ bool LogViewsPane::exportSlice()
 void LogViewsPane::finishExport()
 {
     const std::unique_ptr<ExportRun> run = std::move(m_export);
-    if (!run->file.commit()) {
-        exportError(run->file.error(), run->file.errorString());
+    QString why;
+    if (!writeFileWhole(run->path, run->text, NewFileAccess::AsBefore, &why)) {
+        exportError(QFileDevice::WriteError, why);
         return;
     }
     // The file is written whatever the desktop can open: the user is told where it is.

@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
 #include "platform/Values.h"
+#include "platform_gui/ElidedTextToolTip.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -190,7 +191,7 @@ void StatusBarPane::setStatusPanel(int number, const QString &text)
     if (label && label->text() != text) {
         label->setText(text);
         // A panel too narrow for its text still tells all of it.
-        label->setToolTip(text);
+        label->setToolTip(plainTextToolTip(text));
         placePanels();
     }
 }

@@ -41,7 +41,16 @@ bool frmAuction::Form_Load(const QString &commandLine)
     setAllTimersEnabled(false);
 
     m_instance = std::make_unique<SingleInstance>(ProgramFolder::file(QLatin1String(SingleInstance::kLockFileName)));
-    if (!m_instance->acquire()) {
+    if (!m_instance->acquire() && !m_instance->problem().isEmpty()) {
+        // Running unlocked could let a second copy bid for the same auctions.
+        MsgBox::show(QStringLiteral("Zandrift cannot make sure that no other copy of it is running, so it will not "
+                                    "start.  %1")
+                         .arg(m_instance->problem()),
+                     QStringLiteral("Zandrift Cannot Start"), MsgBox::Icon::Critical);
+        mblnDuplicate = true;
+        return false;
+    }
+    if (!m_instance->held()) {
         setAllTimersEnabled(false);
         MsgBox::show(QStringLiteral("Zandrift is Already Executing(check your system tray)...unloading..."),
                      QStringLiteral("Zandrift Already Executing"), MsgBox::Icon::Information);

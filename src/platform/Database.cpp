@@ -3,6 +3,7 @@
 #include "platform/FileModes.h"
 #include "platform/NameFolding.h"
 #include "platform/Recordset.h"
+#include "platform/RegularFile.h"
 #include "platform/Values.h"
 
 #include <QAtomicInt>
@@ -78,6 +79,11 @@ bool Database::attach(const QString &path, QString *error)
             *error = why;
         return false;
     };
+    // The database and its journal are written where they lie: nothing but a regular file
+    // may stand at either (a FIFO would hold the open for ever, a link would be written through).
+    QString planted;
+    if (!writablePath(path, &planted) || !writablePath(path + QStringLiteral("-journal"), &planted))
+        return fail(QStringLiteral("The database file \"%1\" cannot be written: %2").arg(path, planted));
     const QFileInfo fi(path);
     if (!fi.exists())
         return fail(QStringLiteral("The database file \"%1\" does not exist.").arg(path));

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <QByteArray>
+#include <QMap>
 #include <QString>
-#include <memory>
-
-class QSettings;
+#include <QTemporaryDir>
+#include <optional>
 
 // Named text values under the application name, a section and a key, kept in one INI file
 // per system user. Keys are found without regard to case; a write replaces the value under
@@ -20,7 +21,8 @@ public:
     void set(const QString &section, const QString &key, const QString &value);
     void deleteSection(const QString &section);
     bool hasSection(const QString &section) const;
-    // Writes pending changes to the file; false when they could not all be written.
+    // Writes pending changes to the file, whole (owner-only); false when it could not be written
+    // whole, and the file then holds what it held before.
     [[nodiscard]] bool sync();
     QString fileName() const;
     // Why the store's file cannot be used (something other than a regular file stands at its
@@ -34,12 +36,19 @@ public:
     static QString defaultPath();
 
 private:
+    // Section, then key in the spelling it was first given, then value.
+    using Values = QMap<QString, QMap<QString, QString>>;
     QString actualKey(const QString &section, const QString &key) const;
-    // Before the first write: a new file is made owner-only (it holds a password), and the
-    // writes that follow keep its mode.
-    void prepareFile();
-    std::unique_ptr<QSettings> m_settings;
+    QString copyPath();
+    // INI text to values and back, through QSettings on a private copy; nothing when the copy
+    // cannot be written.
+    std::optional<Values> parse(const QByteArray &content);
+    std::optional<QByteArray> format(const Values &values);
+
+    QTemporaryDir m_copyDir;
     QString m_path;
     QString m_refusal;
-    bool m_prepared = false;
+    Values m_values;
+    Values m_stored; // what the file holds
+    int m_copies = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/RegularFile.h"
 
+#include <QDir>
 #include <QLockFile>
 
 SingleInstance::SingleInstance(const QString &lockPath)
@@ -16,13 +17,21 @@ SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::acquire()
 {
-    // A lock file is read to see whose it is, and reading a FIFO waits for ever: something
-    // other than a file there is no lock at all, like a folder where none can be made.
-    if (existsButIsNotRegular(m_lockPath))
+    if (m_held)
         return true;
-    if (!m_held)
-        m_held = m_lock->tryLock(0);
-    // Only a lock that another running copy holds says so; a folder where no lock can be made
-    // proves nothing, and the database open that follows names the folder's problem.
-    return m_held || m_lock->error() != QLockFile::LockFailedError;
+    m_problem.clear();
+    // A lock file is read to see whose it is, and reading a FIFO waits for ever: anything but
+    // a file there is refused before the lock looks at it.
+    QString why;
+    if (!writablePath(m_lockPath, &why)) {
+        m_problem = why;
+        return false;
+    }
+    m_held = m_lock->tryLock(0);
+    if (!m_held && m_lock->error() != QLockFile::LockFailedError)
+        m_problem = QStringLiteral("The lock file \"%1\" cannot be made (%2).")
+                        .arg(QDir::toNativeSeparators(m_lockPath), m_lock->error() == QLockFile::PermissionError
+                                                                       ? QStringLiteral("permission denied")
+                                                                       : QStringLiteral("unknown error"));
+    return m_held;
 }

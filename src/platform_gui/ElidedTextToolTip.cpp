@@ -2,10 +2,16 @@
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
+#include <QTextDocument>
 #include <QToolTip>
 
 namespace {
 const char *const kName = "elidedTextToolTip";
+}
+
+QString plainTextToolTip(const QString &text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
 void ElidedTextToolTip::install(QAbstractItemView *view)
@@ -38,6 +44,6 @@ bool ElidedTextToolTip::eventFilter(QObject *watched, QEvent *event)
         QToolTip::hideText();
         return true;
     }
-    QToolTip::showText(help->globalPos(), text, m_view->viewport(), cell);
+    QToolTip::showText(help->globalPos(), plainTextToolTip(text), m_view->viewport(), cell);
     return true;
 }

@@ -2,37 +2,14 @@
 
 #include "platform/Database.h"
 #include "platform/ProgramFolder.h"
+#include "platform/RegularFile.h"
 #include "store/AuctionDatabase.h"
 #include "store/Globals.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
-
-QString osError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// A renamed file is only durable once its folder's entry is on the disk too.
-bool syncFolder(const QString &folder, QString *why)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        *why = QStringLiteral("The folder \"%1\" could not be written to the disk: %2").arg(folder, osError());
-        if (fd >= 0)
-            ::close(fd);
-        return false;
-    }
-    ::close(fd);
-    return true;
-}
 
 // Empty when the file opens as a database and passes SQLite's integrity check, else why not.
 QString unsoundness(const QString &path)
@@ -104,10 +81,10 @@ bool CompactAuctionDatabase(QString *error, CompactionSizes *sizes, const std::f
     if (beforeSwap && !beforeSwap())
         return discardCopy(QStringLiteral("The file \"%1\" could not replace \"%2\".").arg(copyPath, dbPath));
     // One step: at every moment auction.mdb is either the original or the whole copy.
-    if (std::rename(QFile::encodeName(copyPath).constData(), QFile::encodeName(dbPath).constData()) != 0)
-        return discardCopy(
-            QStringLiteral("The file \"%1\" could not replace \"%2\": %3").arg(copyPath, dbPath, osError()));
-    const bool durable = syncFolder(QFileInfo(dbPath).absolutePath(), &why);
+    bool replaced = false;
+    const bool durable = replaceFile(copyPath, dbPath, &why, &replaced);
+    if (!replaced)
+        return discardCopy(why);
 
     if (sizes) {
         sizes->before = before;

@@ -29,7 +29,8 @@ SignInCheck checkSignIn(Database &db, const QString &name, const QString &passwo
     return {SignInCheck::Result::Accepted, static_cast<qint32>(rs->value(QStringLiteral("U_Primary")).toLongLong())};
 }
 
-ProfileSave saveProfile(Database &db, qint32 editKey, const Profile &profile)
+ProfileSave saveProfile(Database &db, qint32 editKey, const Profile &profile,
+                        const std::function<bool()> &writeSettings)
 {
     Transaction t(db);
     auto users = db.openTable(QStringLiteral("Users"));
@@ -64,6 +65,8 @@ ProfileSave saveProfile(Database &db, qint32 editKey, const Profile &profile)
     const qint32 key = editKey != 0 ? editKey : static_cast<qint32>(users->lastInsertedKey());
     if (editKey == 0)
         folder_store::addFixedFolders(db, key);
+    if (writeSettings && !writeSettings())
+        return {ProfileSave::Result::SettingsNotWritten, 0};
     t.commit();
     return {ProfileSave::Result::Saved, key};
 }

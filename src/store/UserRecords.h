@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class Database;
 
@@ -52,13 +53,17 @@ struct ProfileSave
         Saved,
         UserMissing, // the user being edited is no longer there
         TooManyUsers,
+        SettingsNotWritten, // nothing stored
     };
     Result result = Result::Saved;
     qint32 userKey = 0;
 };
 // Edits the user with editKey, or adds a new user (with the fixed folders) when editKey is 0;
-// at most one user then signs in automatically. All or nothing.
-ProfileSave saveProfile(Database &db, qint32 editKey, const Profile &profile);
+// at most one user then signs in automatically. All or nothing: writeSettings, when given, is
+// called once the row is in place (a taken name has thrown by then) and the row is committed
+// only when it returns true.
+ProfileSave saveProfile(Database &db, qint32 editKey, const Profile &profile,
+                        const std::function<bool()> &writeSettings = {});
 
 // The user's row and every row of the user's (auctions, folders, shortcuts, logs), or none.
 void deleteUserRows(Database &db, qint32 userKey);

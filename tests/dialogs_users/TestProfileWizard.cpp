@@ -395,6 +395,57 @@ private slots:
         QVERIFY(gCurrentUser);
     }
 
+    // Settings that cannot be written end the save: no row (the user would come back with the
+    // default options, automatic deletion on), the dialog stays open for another try.
+    void settingsNotWrittenStoreNoRow_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("new user") << false;
+        QTest::newRow("editing") << true;
+    }
+    void settingsNotWrittenStoreNoRow()
+    {
+        QFETCH(bool, editing);
+        const qint32 ann = addUser(QStringLiteral("Ann"));
+        gUsers->Init(*gDB);
+        if (editing) {
+            CurrentUser::instance().signIn(gUsers->GetUserByPrimary(ann));
+            gCurrentUser->Editing = true;
+        }
+        const QString before = snapshot();
+        // A settings file that cannot be made: its folder is a plain file.
+        QFile blocker(m_folder->file(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        SettingsStore::redirect(blocker.fileName() + QStringLiteral("/settings.ini"));
+
+        MsgBoxRecorder boxes;
+        frmAucNewUser w(nullptr);
+        if (editing)
+            box(&w, "txtBidSecs")->setText(QStringLiteral("12"));
+        else
+            fillRequired(&w, QStringLiteral("Bea"));
+        check(&w, "chkAutoDeleteAuctions")->setChecked(false);
+        QSignalSpy finished(&w, &QDialog::finished);
+        finish(&w);
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes[0].prompt, QStringLiteral("Error updating User database."));
+        QCOMPARE(boxes.boxes[0].title, QStringLiteral("Zandro Alert"));
+        QCOMPARE(boxes.boxes[0].icon, MsgBox::Icon::Exclamation);
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(finished.size(), 0);
+
+        // With a settings file that takes them, the same entries save, row and options.
+        SettingsStore::redirect(m_folder->settingsPath());
+        finish(&w);
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(finished.size(), 1);
+        const QString name = editing ? QStringLiteral("Ann") : QStringLiteral("Bea");
+        QCOMPARE(count(QStringLiteral("SELECT count(*) AS n FROM Users WHERE U_ZandroName = ?"), {name}), 1);
+        QCOMPARE(SettingsStore::instance().get(BSN_User::sectionFor(name), QStringLiteral("AutoDeleteAuctions")),
+                 QStringLiteral("0"));
+    }
+
     void editingSavesTheRowAndClearsEditing()
     {
         const qint32 ann = addUser(QStringLiteral("Ann"));

@@ -191,6 +191,53 @@ private slots:
         QCOMPARE(fileHash(folder.databasePath()), before);
     }
 
+    // A lock that cannot be taken (something other than a file at its name) is no proof that
+    // no other copy runs: the start ends at once, says why, and opens nothing.
+    void aLockThatCannotBeTakenStopsTheStart_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("FIFO") << "FIFO";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("dangling link") << "dangling link";
+    }
+    void aLockThatCannotBeTakenStopsTheStart()
+    {
+        QFETCH(QString, planted);
+        TestProgramFolder folder;
+        Prepared p;
+        p.autoLogOnUser = true;
+        prepare(folder, p);
+        const QByteArray before = fileHash(folder.databasePath());
+        const QString lock = folder.file(QLatin1String(SingleInstance::kLockFileName));
+        std::unique_ptr<Fifo> pipe;
+        if (planted == QLatin1String("FIFO"))
+            pipe = std::make_unique<Fifo>(lock);
+        else if (planted == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(lock));
+        else
+            QVERIFY(QFile::link(folder.file(QStringLiteral("elsewhere")), lock));
+        QElapsedTimer clock;
+        clock.start();
+
+        MsgBoxRecorder boxes;
+        FakeDialogs dialogs;
+        frmAuction w(dialogs, new FakeBrowser);
+        QVERIFY(!w.Form_Load(QString()));
+        QVERIFY2(clock.elapsed() < Fifo::kReleaseAfterMs / 2, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(boxes.boxes.size(), 1);
+        QVERIFY2(boxes.boxes[0].prompt.startsWith(QStringLiteral("Zandrift cannot make sure that no other copy of it "
+                                                                 "is running, so it will not start.  ")),
+                 qPrintable(boxes.boxes[0].prompt));
+        QVERIFY2(boxes.boxes[0].prompt.contains(QDir::toNativeSeparators(lock)), qPrintable(boxes.boxes[0].prompt));
+        QCOMPARE(boxes.boxes[0].title, QStringLiteral("Zandrift Cannot Start"));
+        QCOMPARE(boxes.boxes[0].icon, MsgBox::Icon::Critical);
+        QVERIFY(dialogs.calls.isEmpty());
+        QVERIFY(!gDB);
+        QVERIFY(!gCurrentUser);
+        QCOMPARE(fileHash(folder.databasePath()), before);
+        QVERIFY(!QFileInfo::exists(folder.file(QStringLiteral("elsewhere"))));
+    }
+
     void staleLockOfAKilledCopyDoesNotBlock()
     {
         TestProgramFolder folder;
@@ -365,7 +412,6 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::newRow("settings file") << "settings.ini";
-        QTest::newRow("lock file") << "zandrift.lock";
         QTest::newRow("start page") << "html/index.html";
     }
     void aFifoInPlaceOfAProgramFileIsNotWaitedOn()

@@ -1,3 +1,4 @@
+#include "ShownToolTip.h"
 #include "platform_gui/Pictures.h"
 #include "platform_gui/QtTreeGrid.h"
 #include "platform_gui/TreeGridWidget.h"
@@ -5,6 +6,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QtTest>
 
 // The tree-grid over Qt's tree widget: rows added while the grid is being filled, fitting a
@@ -20,6 +22,8 @@ private slots:
     void fitColumnCoversEveryRow();
     void headerClicksOnlyForFlaggedColumns();
     void headerToolTip();
+    void elidedCellToolTipShowsText_data();
+    void elidedCellToolTipShowsText();
     void dragStartFromTheMouse();
     void columnStyleAlignsCells();
 };
@@ -169,6 +173,36 @@ void TestTreeGrid::headerToolTip()
         QCoreApplication::sendEvent(header->viewport(), &help);
     }
     QCOMPARE(asked, QList<int>{0});
+}
+
+void TestTreeGrid::elidedCellToolTipShowsText_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::newRow("heading") << QStringLiteral("<h1>x</h1> Vintage lamp, the whole title runs on and on");
+    QTest::newRow("local picture") << QStringLiteral("<img src=\"/etc/hostname\"> Vintage lamp, runs on and on");
+    QTest::newRow("entity") << QStringLiteral("<b>&amp;</b> brass &lt;lamp&gt;, the whole title runs on and on");
+    QTest::newRow("plain") << QStringLiteral("Vintage lamp 3 < 4 & more, the whole title runs on and on");
+}
+
+// A site's title cut by its column shows in full in the tooltip, as the text it is.
+void TestTreeGrid::elidedCellToolTipShowsText()
+{
+    QFETCH(QString, title);
+    QTreeWidget widget;
+    QtTreeGrid grid(&widget);
+    grid.setColumnCount(2);
+    grid.addRow(title);
+    widget.setColumnWidth(0, 60);
+    widget.resize(400, 200);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    const QRect cell = widget.visualItemRect(widget.topLevelItem(0));
+    const QPoint pos(cell.left() + 10, cell.center().y());
+    QHelpEvent help(QEvent::ToolTip, pos, widget.viewport()->mapToGlobal(pos));
+    QCoreApplication::sendEvent(widget.viewport(), &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(shownToolTip(QToolTip::text()), title);
+    QToolTip::hideText();
 }
 
 void TestTreeGrid::dragStartFromTheMouse()

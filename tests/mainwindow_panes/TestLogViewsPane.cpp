@@ -1,4 +1,6 @@
+#include "FullDisk.h"
 #include "MsgBoxRecorder.h"
+#include "ShownToolTip.h"
 #include "TestProgramFolder.h"
 #include "mainwindow/LogRowsModel.h"
 #include "mainwindow/LogViewsPane.h"
@@ -15,6 +17,8 @@
 #include <QMenu>
 #include <QTreeView>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(FullDisk::Kind)
 
 class TestLogViewsPane : public QObject
 {
@@ -119,6 +123,24 @@ private slots:
         gDB->execute(QStringLiteral("DELETE FROM Auctions WHERE AUC_Primary = ?"), {a});
         pane.setSelectedAuction(a, true);
         QCOMPARE(pane.auctionLogRows().rowCount(), 0);
+    }
+
+    // A log line carries the site's text: its tooltip shows it as text, never as HTML.
+    void logTooltipsShowText()
+    {
+        const qint32 a = addAuction(1, QStringLiteral("100"));
+        const QString hostile = QStringLiteral("<h1>Outbid</h1> by <img src=\"/etc/hostname\"> &lt;b&gt;");
+        log(a, 1, hostile, 1);
+        log(0, 1, hostile, 2);
+        LogViewsPane pane;
+        pane.setSelectedAuction(a, true);
+        pane.ShowErrorLog();
+        for (const LogRowsModel *rows : {&pane.auctionLogRows(), &pane.errorLogRows()}) {
+            QCOMPARE(rows->rowCount(), 1);
+            QCOMPARE(shownToolTip(rows->index(0, 1).data(Qt::ToolTipRole).toString()), hostile);
+            QCOMPARE(shownToolTip(rows->index(0, 0).data(Qt::ToolTipRole).toString()),
+                     rows->index(0, 0).data().toString());
+        }
     }
 
     void errorLogShowsAllUsersNewestFirstAndKeepsTheAuctionLog()
@@ -396,6 +418,45 @@ private slots:
         while (it.hasNext())
             written << it.next();
         QCOMPARE(written, QStringList{program + QStringLiteral("/logs/") + fileName});
+    }
+
+    // A full disk fails the export and leaves the earlier one as it was.
+    void exportOnAFullDiskKeepsTheOldFile_data()
+    {
+        QTest::addColumn<FullDisk::Kind>("kind");
+        QTest::newRow("full tmpfs") << FullDisk::Kind::Tmpfs;
+        QTest::newRow("file-size limit") << FullDisk::Kind::FileSizeLimit;
+    }
+    void exportOnAFullDiskKeepsTheOldFile()
+    {
+        QFETCH(FullDisk::Kind, kind);
+        FullDisk full(kind);
+        const QString unavailable = full.prepare(m_folder->file(QStringLiteral("logs")));
+        if (!unavailable.isEmpty())
+            QSKIP(qPrintable(unavailable));
+        const qint32 a = addAuction(1, QStringLiteral("42"));
+        log(a, 1, QStringLiteral("Preparatory bid sent"), 0);
+        LogViewsPane pane;
+        pane.setSelectedAuction(a, true);
+        MsgBoxRecorder boxes;
+        pane.mnuLogPopUpExport_Click();
+        QCOMPARE(boxes.boxes.size(), 0);
+        const QString path = m_folder->file(QStringLiteral("logs/ann_42.txt"));
+        const QByteArray before = readAll(path);
+        QVERIFY(before.endsWith("Preparatory bid sent\r\n"));
+
+        log(a, 1, QStringLiteral("Final bid sent"), 1);
+        QVERIFY(full.fill());
+        pane.mnuLogPopUpExport_Click();
+        full.lift();
+        QTRY_VERIFY(!pane.exporting());
+        QCOMPARE(boxes.boxes.size(), 1);
+        QVERIFY2(boxes.boxes[0].prompt.startsWith(QStringLiteral("Error exporting Auction Log.")),
+                 qPrintable(boxes.boxes[0].prompt));
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(QDir(m_folder->file(QStringLiteral("logs"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("ann_42.txt")});
+        QCOMPARE(m_opened.size(), 1);
     }
 
     void exportWithoutTheLogsFolderIsAnError()

@@ -1,4 +1,5 @@
 #include "MsgBoxRecorder.h"
+#include "ShownToolTip.h"
 #include "TestProgramFolder.h"
 #include "mainwindow/StatusBarPane.h"
 #include "platform/Clock.h"
@@ -63,6 +64,10 @@ private slots:
             QCOMPARE(label->textFormat(), Qt::PlainText);
         }
         QCOMPARE(pane.findChild<QLabel *>(QStringLiteral("stsMainPanel1"))->text(), hostile);
+        // The tooltip that tells a cut panel's whole text shows it as text too.
+        QCOMPARE(shownToolTip(pane.findChild<QLabel *>(QStringLiteral("stsMainPanel1"))->toolTip()), hostile);
+        QCOMPARE(shownToolTip(pane.findChild<QLabel *>(QStringLiteral("stsMainPanel2"))->toolTip()),
+                 QStringLiteral("An Error Occurred - 500:<a href='x'>down</a>"));
     }
 
     void clocksReadTheProgramClock_data()

@@ -103,8 +103,8 @@ private slots:
     }
 
     // The settings file and the lock file, each replaced by a FIFO: neither is opened. The
-    // settings keep what is set for the run and say they cannot be saved; the lock proves no
-    // other copy runs, as a folder where no lock can be made does.
+    // settings keep what is set for the run and say they cannot be saved; a lock that cannot be
+    // taken is not held and says why, so the program does not start unlocked.
     void programFilesThatAreFifosAreNotOpened_data()
     {
         QTest::addColumn<bool>("settings");
@@ -129,8 +129,9 @@ private slots:
             QVERIFY2(store.refusal().contains(QStringLiteral("is not a regular file")), qPrintable(store.refusal()));
         } else {
             SingleInstance lock(m_dir.filePath(name));
-            QVERIFY(lock.acquire());
+            QVERIFY(!lock.acquire());
             QVERIFY(!lock.held());
+            QVERIFY2(lock.problem().contains(QStringLiteral("a FIFO")), qPrintable(lock.problem()));
         }
         QVERIFY2(clock.elapsed() < Fifo::kReleaseAfterMs / 2, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(existsButIsNotRegular(m_dir.filePath(name)));

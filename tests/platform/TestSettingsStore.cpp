@@ -1,3 +1,4 @@
+#include "platform/FileModes.h"
 #include "platform/SettingsStore.h"
 
 #include <QTemporaryDir>
@@ -87,6 +88,23 @@ private slots:
         good.set(QStringLiteral("appsettings"), QStringLiteral("duser"), QStringLiteral("x"));
         QVERIFY(good.sync());
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("s.ini"))));
+    }
+
+    // A first start: the file and its folder are made at the first save, the file owner-only.
+    void firstSaveMakesTheFolderAndAnOwnerOnlyFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("config/Zandrift/Zandrift 2.0.ini"));
+        {
+            SettingsStore s(path);
+            QVERIFY(s.sync());
+            QVERIFY2(!QFile::exists(path), "nothing to save makes no file");
+            s.set(QStringLiteral("appsettings"), QStringLiteral("closewarn"), QStringLiteral("terces"));
+            QVERIFY(s.sync());
+        }
+        QCOMPARE(file_modes::permissions(path), 0600);
+        QCOMPARE(SettingsStore(path).get(QStringLiteral("appsettings"), QStringLiteral("closewarn")),
+                 QStringLiteral("terces"));
     }
 
     void redirectedInstanceUsesTheGivenFile()
