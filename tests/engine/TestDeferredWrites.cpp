@@ -180,7 +180,7 @@ private slots:
             QVERIFY(lock.held());
             earlier.updateAuction(key, {{"AUC_Status", 3}}, DeferredWrites::snipeRow({2, 3}, 20.0, 1));
             QVERIFY(earlier.heldFor(key));
-            QVERIFY(earlier.saveHeld(path, {key}));
+            QVERIFY(earlier.saveHeld(path, {{key, PostedBid{20.0, 1}}}));
         } else {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -189,9 +189,9 @@ private slots:
         gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Status = ? WHERE AUC_Primary = ?"), {rowStatus, key});
 
         DeferredWrites next;
-        QList<qint32> sent;
+        QMap<qint32, PostedBid> sent;
         QVERIFY(next.loadHeld(path, sent));
-        QCOMPARE(sent, QList<qint32>{key});
+        QCOMPARE(sent.keys(), QList<qint32>{key});
         QVERIFY(next.flush());
         QCOMPARE(column(key, QStringLiteral("AUC_Status")).toInt(), statusAfter);
     }

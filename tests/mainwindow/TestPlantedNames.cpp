@@ -169,7 +169,7 @@ private slots:
         }
         case Use::HeldWrites: {
             DeferredWrites writes;
-            QList<qint32> sent;
+            QMap<qint32, PostedBid> sent;
             metSafely = !writes.loadHeld(path, sent, &error);
             // What a close keeps is not written there either.
             const QString seed = m_folder->file(QStringLiteral("seed.json"));

@@ -122,7 +122,7 @@ private slots:
                 "finalPostsSent":[7]})");
         }
         DeferredWrites writes;
-        QList<qint32> sent;
+        QMap<qint32, PostedBid> sent;
         QVERIFY(writes.loadHeld(seed, sent));
         QCOMPARE(writes.held(), 3);
         const QString path = QDir(m_disk).filePath(QStringLiteral("auction-held.json"));
@@ -131,7 +131,8 @@ private slots:
         QVERIFY(before.contains("Final bid sent"));
 
         QVERIFY(full->fill());
-        const bool kept = writes.saveHeld(path, sent + QList<qint32>{9});
+        sent.insert(9, PostedBid{25.0, 1});
+        const bool kept = writes.saveHeld(path, sent);
         full->lift();
         QVERIFY(!kept);
         QCOMPARE(readAll(path), before);
