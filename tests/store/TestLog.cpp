@@ -164,7 +164,9 @@ private slots:
     }
 
     // The purge never reaches a running auction or a live snipe: counts below a day are taken as
-    // the default, the end is read on the site's clock, and a scheduled or submitted row stays.
+    // the default, and a scheduled or submitted row stays. The end (the site's clock) is compared
+    // with this clock's cutoff unshifted: a site up to 20 hours behind never loses a running
+    // auction to a count of one day.
     void purgeSparesLiveAuctions_data()
     {
         QTest::addColumn<int>("days");
@@ -175,8 +177,9 @@ private slots:
         QTest::newRow("no count, site 3 hours behind, ends in 2 hours") << 0 << 3 << 2 << -2 << true;
         QTest::newRow("negative count, running") << -30 << 0 << 1 << -5 << true;
         QTest::newRow("negative count, ended yesterday") << -30 << 0 << 1 << 24 << true;
-        QTest::newRow("count 1, site behind, ended 22 hours ago") << 1 << 3 << 1 << 22 << true;
-        QTest::newRow("count 1, site ahead, ended 25 hours ago") << 1 << -3 << 1 << 25 << false;
+        QTest::newRow("count 1, site 3 hours behind, ended 22 hours ago") << 1 << 3 << 1 << 22 << false;
+        QTest::newRow("count 1, site 3 hours ahead, ended 25 hours ago") << 1 << -3 << 1 << 25 << true;
+        QTest::newRow("count 1, site 20 hours behind, running") << 1 << 20 << 1 << -1 << true;
         QTest::newRow("30 days, ended 31 days ago") << 30 << 0 << 6 << 31 * 24 << false;
         QTest::newRow("30 days, scheduled, ended 31 days ago") << 30 << 0 << 2 << 31 * 24 << true;
         QTest::newRow("30 days, bid submitted, ended 31 days ago") << 30 << 0 << 3 << 31 * 24 << true;
