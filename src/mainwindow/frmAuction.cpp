@@ -98,6 +98,7 @@ void frmAuction::buildMenus()
         {"mnuActions",
          "&Actions",
          {{"mnuActionsConnect", "&Connect to the Internet"},
+          // "&Disconnect" and "&Stop" would share their letters with "&Delete" and "Refresh &Selected".
           {"mnuActionsDisconnect", "D&isconnect from the Internet"},
           {"mnuActionsSep1", nullptr},
           {"mnuActionsSchedule", "Schedule &Bid"},
@@ -107,16 +108,16 @@ void frmAuction::buildMenus()
           {"mnuActionsRefresh", "&Refresh Auction List"},
           {"mnuActionsStop", "S&top Processing"},
           {"mnuActionsSep3", nullptr},
-          {"mnuActionsEbaySignIn", "Si&gn Me In to eBay"},
+          {"mnuActionsEbaySignIn", "Sign Me In to eBay"},
           {"mnueActionsSep4", nullptr},
-          {"mnuActionsCompactDB", "Com&pact my Database"}}},
+          {"mnuActionsCompactDB", "Compact my Database"}}},
         {"mnuHelp",
          "&Help",
-         {{"mnuHelpHelp", "Zandrift &Help"},
-          {"mnuHelpLegend", "Auction Icon &Legend"},
-          {"mnuHelpAbout", "&About Zandrift"},
+         {{"mnuHelpHelp", "Zandrift Help"},
+          {"mnuHelpLegend", "Auction Icon Legend"},
+          {"mnuHelpAbout", "About Zandrift"},
           {"mnuHelpSep2", nullptr},
-          {"mnuHelpForum", "Zandrift User &Forum"}}},
+          {"mnuHelpForum", "Zandrift User Forum"}}},
     };
     for (const Menu &m : menus) {
         QMenu *menu = menuBar()->addMenu(QString::fromUtf8(m.caption));

@@ -393,23 +393,22 @@ private slots:
         QCOMPARE(row(), before);
     }
 
-    // Each button has its own letter, and Alt with it presses the button.
-    void accessKeys()
+    // The buttons as worded, without letters; Enter presses "Update Schedule".
+    void buttonCaptions()
     {
         gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Status = 2, AUC_MaxBid = 12 WHERE AUC_Primary = ?"),
                      {m_key});
         frmSchedule d;
+        QCOMPARE(child<QPushButton>(d, "cmdOK")->text(), QStringLiteral("Update Schedule"));
+        QCOMPARE(child<QPushButton>(d, "cmdUnschedule")->text(), QStringLiteral("Unschedule this Auction"));
+        QCOMPARE(child<QPushButton>(d, "cmdCancel")->text(), QStringLiteral("Cancel"));
         d.show();
         QVERIFY(QTest::qWaitForWindowActive(&d));
-        QStringList keys;
-        for (const char *name : {"cmdOK", "cmdUnschedule", "cmdCancel"}) {
-            const QString k = QKeySequence::mnemonic(child<QPushButton>(d, name)->text()).toString();
-            QVERIFY2(!k.isEmpty() && !keys.contains(k), name);
-            keys << k;
-        }
-        QTest::keyClick(&d, Qt::Key_U, Qt::AltModifier);
-        QTRY_VERIFY(SnipeUnscheduled); // the button is pressed for a moment first
-        QVERIFY(!d.isVisible());
+        child<QLineEdit>(d, "txtBidSecs")->setFocus();
+        QTest::keyClick(child<QLineEdit>(d, "txtBidSecs"), Qt::Key_Return);
+        QTRY_VERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(f->column(m_key, QStringLiteral("AUC_Status")).toInt(), 2);
     }
 
     void rowDeletedMeanwhile_data()

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -280,12 +281,64 @@ private slots:
         QTEST(offered, "offered");
     }
 
-    // Alt and a letter reach one command: each menu's items have their own letters, and the
-    // bar's menus do not share one with a button of the window.
+    // The captions as the program has always worded them. A letter moved from its place only
+    // where two commands of one menu, or Alt on the window, would share it.
+    void menuCaptions_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("items");
+        const auto names = [](std::initializer_list<const char *> texts) {
+            QStringList out;
+            for (const char *t : texts)
+                out << QString::fromUtf8(t);
+            return out;
+        };
+        QTest::newRow("File") << "mnuFile"
+                              << "&File" << names({"Log &In", "Log &Out", "E&xit"});
+        QTest::newRow("Tools") << "mnuTools"
+                               << "&Tools"
+                               << names({"Sync Ebay &Time", "&Add New User", "&Remove User", "&Edit My User Profile",
+                                         "A&pplication Settings"});
+        // "&Disconnect" would share D with "&Delete", "&Stop" S with "Refresh &Selected".
+        QTest::newRow("Actions") << "mnuActions"
+                                 << "&Actions"
+                                 << names({"&Connect to the Internet", "D&isconnect from the Internet", "Schedule &Bid",
+                                           "&Delete Selected Auction", "Refresh &Selected Auction",
+                                           "&Refresh Auction List", "S&top Processing", "Sign Me In to eBay",
+                                           "Compact my Database"});
+        QTest::newRow("Help") << "mnuHelp"
+                              << "&Help"
+                              << names(
+                                     {"Zandrift Help", "Auction Icon Legend", "About Zandrift", "Zandrift User Forum"});
+    }
+    void menuCaptions()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, caption);
+        QFETCH(QStringList, items);
+        TestProgramFolder folder;
+        prepare(folder, {}, 0); // dial-up: the connect commands are shown too
+        FakeDialogs dialogs;
+        frmAuction w(dialogs, new FakeBrowser);
+        QVERIFY(w.Form_Load(QString()));
+        QAction *top = w.menuItem(menu);
+        QVERIFY(top && top->menu());
+        QCOMPARE(top->text(), caption);
+        QStringList texts;
+        for (QAction *a : top->menu()->actions())
+            if (!a->isSeparator())
+                texts << a->text();
+        QCOMPARE(texts, items);
+    }
+
+    // Alt and a letter reach one command: a menu's items that have a letter each have their
+    // own, and the bar's menus do not share one with a button of the window ("A&dd Auction"
+    // leaves Alt+A to "&Actions").
     void accessKeysAreUnique()
     {
         TestProgramFolder folder;
-        prepare(folder, {}, 0); // dial-up: the connect commands are shown too
+        prepare(folder, {}, 0);
         FakeDialogs dialogs;
         frmAuction w(dialogs, new FakeBrowser);
         QVERIFY(w.Form_Load(QString()));
@@ -296,9 +349,8 @@ private slots:
             windowKeys << key(top->text());
             QStringList keys;
             for (QAction *a : top->menu()->actions()) {
-                if (a->isSeparator())
+                if (a->isSeparator() || key(a->text()).isEmpty())
                     continue;
-                QVERIFY2(!key(a->text()).isEmpty(), qPrintable(a->text()));
                 QVERIFY2(!keys.contains(key(a->text())), qPrintable(a->text()));
                 keys << key(a->text());
             }
