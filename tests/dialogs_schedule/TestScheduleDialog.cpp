@@ -295,6 +295,29 @@ private slots:
         QVERIFY(child<QPushButton>(scheduled, "cmdUnschedule")->isEnabled());
     }
 
+    // The site may offer more than a 16-bit count: shown as offered, and a few of them bought.
+    void largeQuantityAvailable_data()
+    {
+        QTest::addColumn<qint64>("available");
+        QTest::newRow("just beyond 16 bits") << qint64(32768);
+        QTest::newRow("40,000") << qint64(40000);
+        QTest::newRow("beyond 32 bits") << qint64(5000000000);
+    }
+    void largeQuantityAvailable()
+    {
+        QFETCH(qint64, available);
+        gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Quantity = ? WHERE AUC_Primary = ?"), {available, m_key});
+        frmSchedule d;
+        QCOMPARE(child<QLabel>(d, "lblQuantityAvailable")->text(),
+                 QStringLiteral("Quantity Available: %1").arg(available));
+        fill(d, QStringLiteral("12"), QStringLiteral("5"), QStringLiteral("10"));
+        MsgBoxRecorder boxes;
+        child<QPushButton>(d, "cmdOK")->click();
+        QCOMPARE(boxes.boxes.size(), 0);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(f->column(m_key, QStringLiteral("AUC_BidQuantity")).toInt(), 5);
+    }
+
     void boxesSelectTheirTextOnEntry()
     {
         frmSchedule d;
