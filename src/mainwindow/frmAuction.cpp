@@ -199,7 +199,9 @@ void frmAuction::buildMenus()
     on("mnuActionsCompactDB", [this] {
         setAllTimersEnabled(false);
         m_dialogs.compactDatabase(this);
-        setAllTimersEnabled(true);
+        // The session may have ended while the dialog was open.
+        if (!m_closed)
+            setAllTimersEnabled(true);
     });
     on("mnuHelpLegend", [this] { m_dialogs.legend(this); });
     on("mnuHelpAbout", [this] { m_dialogs.about(this); });
@@ -208,6 +210,9 @@ void frmAuction::buildMenus()
 void frmAuction::mnuToolsSystemSettings_Click()
 {
     m_dialogs.systemSettings(this);
+    // The session may have ended while the dialog was open.
+    if (m_closed)
+        return;
     ApplySystemSettings();
     setAllTimersEnabled(!gSettings->NotSetup);
     for (const char *name : {"mnuActions", "mnuFile", "mnuHelp", "mnuTools"})
