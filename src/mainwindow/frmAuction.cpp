@@ -4,6 +4,7 @@
 #include "dialogs/IDialogs.h"
 #include "engine/AuctionEngine.h"
 #include "engine/EventGuard.h"
+#include "engine/ebayURLS.h"
 #include "engine/modComm.h"
 #include "mainwindow/AuctionGridPane.h"
 #include "mainwindow/BrowserPane.h"
@@ -11,6 +12,7 @@
 #include "platform/FormTimer.h"
 #include "platform/InetTransfer.h"
 #include "platform/MsgBox.h"
+#include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
 #include "platform_gui/DesktopServices.h"
 #include "platform_gui/Pictures.h"
@@ -188,8 +190,16 @@ void frmAuction::buildMenus()
     });
     on("mnuActionsDelete", [this] { mnuActionsDelete_Click(); });
     on("mnuActionsEbaySignIn", [this] { m_browserPane->signInToSite(); });
-    on("mnuHelpHelp", [] { DesktopServices::openUrl(QUrl(QStringLiteral("https://www.zandrift.invalid/help/"))); });
-    on("mnuHelpForum", [] { DesktopServices::openUrl(QUrl(QStringLiteral("https://www.zandrift.invalid/forum/"))); });
+    on("mnuHelpHelp", [] { DesktopServices::openFile(ProgramFolder::file(QStringLiteral("html/help.html"))); });
+    on("mnuHelpForum", [] {
+        const ebayURLS *urls = UseURLs();
+        if (urls && !urls->ForumURL.isEmpty())
+            DesktopServices::openUrl(QUrl(urls->ForumURL));
+        else
+            MsgBox::show(QStringLiteral("No address is configured for the Zandrift User Forum: eburl.zdx in the "
+                                        "program folder names no ForumURL."),
+                         QStringLiteral("Zandrift User Forum"), MsgBox::Icon::Information);
+    });
     on("mnuActionsRefreshSelected", [this] { m_engine->RefreshAuction(); });
     on("mnuActionsRefresh", [this] { m_engine->RefreshAllAuctions(); });
     on("mnuActionsStop", [this] {

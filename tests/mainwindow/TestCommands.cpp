@@ -5,9 +5,11 @@
 #include "MsgBoxRecorder.h"
 #include "TestProgramFolder.h"
 #include "engine/AuctionEngine.h"
+#include "engine/ebayURLS.h"
 #include "mainwindow/AuctionGridPane.h"
 #include "mainwindow/frmAuction.h"
 #include "platform/Database.h"
+#include "platform_gui/DesktopServices.h"
 #include "store/AppSettings.h"
 #include "store/AuctionDatabase.h"
 #include "store/Globals.h"
@@ -361,6 +363,58 @@ private slots:
         for (const QString &k : windowKeys)
             QVERIFY2(windowKeys.count(k) == 1, qPrintable(k));
         QVERIFY(windowKeys.contains(key(QStringLiteral("&Actions"))));
+        QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("cmdAuctionAdd"))->text(), QStringLiteral("A&dd Auction"));
+    }
+
+    // Help opens the shipped help page; the forum opens only an address eburl.zdx names, and
+    // without one the command says so.
+    void helpAndForumPages_data()
+    {
+        QTest::addColumn<QString>("forum");
+        QTest::newRow("no forum address") << "";
+        QTest::newRow("a forum address") << "https://forum.example.org/zandrift/";
+    }
+    void helpAndForumPages()
+    {
+        QFETCH(QString, forum);
+        TestProgramFolder folder;
+        prepare(folder, {});
+        if (!forum.isEmpty()) {
+            QFile urls(folder.file(QStringLiteral("eburl.zdx")));
+            QVERIFY(urls.open(QIODevice::Append));
+            urls.write("\nForumURL|" + forum.toUtf8() + "\n");
+        }
+        gURLs.reset();
+        FakeDialogs dialogs;
+        frmAuction w(dialogs, new FakeBrowser);
+        QVERIFY(w.Form_Load(QString()));
+        QList<QUrl> opened;
+        DesktopServices::setOpener([&opened](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+        MsgBoxRecorder boxes;
+        w.menuItem(QStringLiteral("mnuHelpHelp"))->trigger();
+        w.menuItem(QStringLiteral("mnuHelpForum"))->trigger();
+        DesktopServices::setOpener({});
+        gURLs.reset();
+
+        QVERIFY(!opened.isEmpty());
+        const QString help = folder.file(QStringLiteral("html/help.html"));
+        QCOMPARE(opened.first(), QUrl::fromLocalFile(help));
+        QFile page(help);
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        QVERIFY(page.readAll().contains("Your first snipe"));
+        if (forum.isEmpty()) {
+            QCOMPARE(opened.size(), 1);
+            QCOMPARE(boxes.boxes.size(), 1);
+            QCOMPARE(boxes.boxes[0].prompt, QStringLiteral("No address is configured for the Zandrift User Forum: "
+                                                           "eburl.zdx in the program folder names no ForumURL."));
+            QCOMPARE(boxes.boxes[0].title, QStringLiteral("Zandrift User Forum"));
+        } else {
+            QCOMPARE(opened, (QList<QUrl>{QUrl::fromLocalFile(help), QUrl(forum)}));
+            QVERIFY(boxes.boxes.isEmpty());
+        }
     }
 
     void enablingFollowsTheState_data()
