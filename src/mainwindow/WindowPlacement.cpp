@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindowStateChangeEvent>
 #include <QtGlobal>
 
 namespace WindowPlacement {
@@ -92,7 +93,9 @@ void putOnScreens(QWidget &window)
         window.setGeometry(placed);
 }
 
-FrameOnScreen::FrameOnScreen(QWidget *window) : QObject(window), m_window(window), m_shown(window->isVisible())
+FrameOnScreen::FrameOnScreen(QWidget *window)
+    : QObject(window), m_window(window), m_shown(window->isVisible()),
+      m_afterRestore(window->windowState() & Qt::WindowMaximized)
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(1500);
@@ -105,10 +108,18 @@ bool FrameOnScreen::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_window) {
         if (event->type() == QEvent::Show) {
             m_shown = true;
+            if (!m_afterRestore) {
+                m_settle.start();
+                check(false);
+            }
+        } else if (m_shown && !m_afterRestore && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+            check(false);
+        } else if (m_shown && event->type() == QEvent::WindowStateChange &&
+                   (static_cast<QWindowStateChangeEvent *>(event)->oldState() & Qt::WindowMaximized)) {
+            // Shown maximised, the normal place is first framed when the user restores it. The
+            // frame the desktop reports meanwhile may still be the maximised one's.
+            m_afterRestore = true;
             m_settle.start();
-            check(false);
-        } else if (m_shown && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
-            check(false);
         }
     }
     return QObject::eventFilter(watched, event);

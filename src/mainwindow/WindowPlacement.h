@@ -39,7 +39,8 @@ void putOnScreens(QWidget &window);
 // Puts a window's frame onto the screens once the desktop has framed it. The frame is unknown
 // until the window is shown, and a desktop may then hang it around the client where the client
 // was asked to be, leaving the title bar above the screen. Done once, when the frame is first
-// known (or a moment after showing when the desktop draws none); the window is the user's after.
+// known in the normal state (or a moment after showing when the desktop draws none; a moment
+// after the user restores a window shown maximised); the window is the user's after.
 class FrameOnScreen : public QObject
 {
 public:
@@ -54,6 +55,9 @@ private:
     QWidget *m_window;
     QTimer m_settle;
     bool m_shown;
+    // Shown maximised, or restored from maximised: checked a moment after a restore, once the
+    // desktop has settled the frame.
+    bool m_afterRestore;
 };
 
 } // namespace WindowPlacement
