@@ -17,7 +17,9 @@ QSize sizeForScreen(const QSize &screen, const QSize &window)
         double height;
         double width;
     };
-    static const Share shares[] = {{640, 0.95, 0.95}, {800, 0.9, 0.8}, {1024, 0.9, 0.7}, {1280, 0.8, 0.7}};
+    // From 801 to 1280 pixels the whole width: at a share of it the default columns of the auction
+    // grid would not all show, the time left counting down the first to go.
+    static const Share shares[] = {{640, 0.95, 0.95}, {800, 0.9, 0.8}, {1024, 0.9, 1.0}, {1280, 0.8, 1.0}};
     for (const Share &share : shares) {
         if (screen.width() <= share.upToWidth)
             return QSize(int(screen.width() * share.width), int(screen.height() * share.height));

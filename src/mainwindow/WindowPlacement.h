@@ -12,8 +12,9 @@ class QWidget;
 // Where the main window may go, apart from any widget so it can be checked against any screen.
 namespace WindowPlacement {
 
-// The first size on a screen of this many pixels: a share of the screen, by its width, on the
-// small screens; the window's own size from 1281 pixels up.
+// The first size on a screen of this many pixels: a share of the screen's height, by its width,
+// and of its width up to 800 pixels, the whole width from 801 to 1280; the window's own size from
+// 1281 pixels up.
 QSize sizeForScreen(const QSize &screen, const QSize &window);
 
 // A saved window rectangle (frame position, size) moved onto the screens there are now, so a

@@ -159,7 +159,8 @@ private slots:
         frmAuction w(dialogs, new FakeBrowser);
         QVERIFY(w.Form_Load(QString()));
         gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Title = ? WHERE AUC_ItemNumber = '100'"), {title});
-        w.resize(1024, 768);
+        // Narrow enough that the columns, narrowed to fit as far as they go, still need scrolling.
+        w.resize(640, 480);
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.BuildAuctionGrid(w.selectedFolderKey());
         QTreeWidget *tree = w.gridPane().sftAuctions();
