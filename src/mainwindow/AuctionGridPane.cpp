@@ -165,13 +165,7 @@ void AuctionGridPane::fitIntoView(float extra)
         if (col == timeLeft)
             continue;
         // The widest cell as the grid draws it (picture and margins included).
-        int widest = -1, widestRow = -1;
-        for (qint32 row = 0; row < m_grid->rowCount(); ++row) {
-            const int w = metrics.horizontalAdvance(m_grid->cellText(row, col));
-            if (w > widest)
-                widest = w, widestRow = row;
-        }
-        const int cells = widestRow < 0 ? 0 : m_tree->sizeHintForIndex(m_tree->model()->index(widestRow, col)).width();
+        const int cells = m_grid->fittedCellsWidth(col);
         const QString caption = m_grid->columnCaption(col);
         const int shortCaption = metrics.horizontalAdvance(caption.left(3) + QChar(0x2026)) +
                                  2 * m_tree->style()->pixelMetric(QStyle::PM_HeaderMargin);
