@@ -59,14 +59,27 @@ void frmDBCompact::compact()
     }
     QString error;
     CompactionSizes sizes;
+    CompactionTrouble trouble;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = CompactAuctionDatabase(&error, &sizes, beforeSwap);
+    const bool ok = CompactAuctionDatabase(&error, &sizes, beforeSwap, &trouble);
     QApplication::restoreOverrideCursor();
-    if (!ok) {
+    const QString failure = QStringLiteral("Compact Operation Failure");
+    if (!ok && trouble.kind == CompactionTrouble::Kind::NoCopy) {
+        MsgBox::show(QStringLiteral("The compact database function failed for unknown reasons, Zandrift will restore "
+                                    "the database to it's original form."),
+                     failure, MsgBox::Icon::Information);
+        accept();
+        return;
+    }
+    if (!ok && trouble.kind != CompactionTrouble::Kind::AfterSwap) {
         // The original is open again (the error says so when even that failed).
-        MsgBox::show(QStringLiteral("The compact database function failed, Error Returned Was: ") + error +
-                         QStringLiteral("  Zandrift will restore the database to it's original form."),
-                     QStringLiteral("Compact Operation Failure"), MsgBox::Icon::Information);
+        QString description = error;
+        if (description.endsWith(QLatin1Char('.')))
+            description.chop(1);
+        MsgBox::show(QStringLiteral("The compact database function failed, Error Returned Was: ") + description +
+                         QStringLiteral(" (") + trouble.path +
+                         QStringLiteral(").  Zandrift will restore the database to it's original form."),
+                     failure, MsgBox::Icon::Information);
         return;
     }
     const QString crlf = QStringLiteral("\r\n");
@@ -75,5 +88,8 @@ void frmDBCompact::compact()
                      QStringLiteral(" Bytes") + crlf + QStringLiteral("File Size After Compacting - ") +
                      sizeText(sizes.after) + QStringLiteral(" Bytes"),
                  QStringLiteral("Operation Complete"));
+    // The compacted database is in place: nothing is restored, whatever came after.
+    if (!ok)
+        MsgBox::show(error, QStringLiteral("Compact Zandrift's Database"), MsgBox::Icon::Exclamation);
     accept();
 }

@@ -69,7 +69,7 @@ void frmSchedule::load()
     ui->txtMaxBid->setText(plainNumber(static_cast<double>(Values::toCents(terms->maxBid).value_or(0)) / 100.0));
     m_loadedStatus = terms->status;
     ui->cmdUnschedule->setEnabled(m_loadedStatus == AuctionStatus::Scheduled);
-    mintQuantityAvailable = static_cast<qint16>(terms->quantity);
+    mintQuantityAvailable = terms->quantity;
     ui->lblQuantityAvailable->setText(QStringLiteral("Quantity Available: ") + QString::number(mintQuantityAvailable));
     ui->txtBidSecs->setText(QString::number(terms->bidSeconds));
     ui->txtQuantity->setText(terms->bidQuantity > 0 ? QString::number(terms->bidQuantity) : QStringLiteral("1"));

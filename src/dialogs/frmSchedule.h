@@ -47,7 +47,7 @@ private:
     std::unique_ptr<Ui::frmSchedule> ui;
     bool m_loaded = false;
     qint64 m_minBidCents = 0;
-    qint16 mintQuantityAvailable = 0;
+    qint64 mintQuantityAvailable = 0; // as the site lists it: may be beyond 16 bits
     qint32 m_loadedStatus = 0;
     // What ValidateSnipe read from the boxes.
     qint32 m_seconds = 0;

@@ -23,6 +23,8 @@ bool ebayURLS::Load(const QString &path, QString *error)
     p.lookup(QStringLiteral("EbayMakeBidURL"), &EbayMakeBidURL);
     p.lookup(QStringLiteral("EbayConfirmBidURL"), &EbayConfirmBidURL);
     p.lookup(QStringLiteral("EbaySignInURL"), &EbayUserSignInURL);
+    p.lookup(QStringLiteral("ForumURL"), &ForumURL);
+    p.lookup(QStringLiteral("SearchURL"), &SearchURL);
     return true;
 }
 

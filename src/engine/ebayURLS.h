@@ -15,6 +15,9 @@ public:
     QString EbayMakeBidURL;
     QString EbayConfirmBidURL;
     QString EbayUserSignInURL; // from the key "EbaySignInURL"
+    // The program's own pages; empty unless the file names them.
+    QString ForumURL;
+    QString SearchURL;
 
     // Reads the file; on failure no field is set and error says why.
     bool Load(const QString &path, QString *error = nullptr);

@@ -8,14 +8,22 @@
 #include "platform/Values.h"
 #include "platform_gui/QtTreeGrid.h"
 #include "platform_gui/TreeGridWidget.h"
+#include "platform_gui/WidgetResizable.h"
 #include "store/AppSettings.h"
 #include "store/AuctionRecords.h"
 #include "store/AuctionRow.h"
 #include "store/Globals.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace auction_grid;
 
@@ -117,7 +125,60 @@ void AuctionGridPane::fitColumns(float extra)
         if (extra > 0)
             m_grid->setColumnWidth(col, m_grid->columnWidth(col) + extra);
     }
+    fitIntoView(extra);
     applySplit();
+}
+
+// Fitted to their captions and cells, the default columns are wider than the grid of a window
+// on a small screen, and the time left counting down would sit beyond its right edge. Then the
+// columns give up width until all of them show: the title first (its full text is in its
+// tooltip), down to a floor, then the columns between it and the time left, each down to its
+// cells (its caption shortened), in proportion to what each gives.
+void AuctionGridPane::fitIntoView(float extra)
+{
+    m_narrowedTo = 0;
+    const qint32 count = m_grid->columnCount();
+    if (count < 2 || !gCurrentUser)
+        return;
+    const double tpp = WidgetResizable::twipsPerPixel(m_tree->screen());
+    const int scrollBar = m_tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_tree);
+    // The room beside a vertical scroll bar, whether or not the rows need one yet.
+    const int room = m_tree->maximumViewportSize().width() - scrollBar;
+    QVector<int> widths(count);
+    int total = 0;
+    for (qint32 col = 0; col < count; ++col)
+        total += widths[col] = m_tree->columnWidth(col);
+    int over = total - room;
+    m_narrowedTo = over > 0 && room > 0 ? room : 0;
+    if (m_narrowedTo == 0)
+        return;
+    const QFontMetrics metrics(m_tree->font());
+    const int pad = static_cast<int>(std::lround(extra / std::max(tpp, 1.0)));
+    const int titleFloor = 12 * metrics.averageCharWidth() + pad;
+    const int title = std::max(titleFloor, widths[0] - over);
+    over -= widths[0] - std::min(widths[0], title);
+    widths[0] = std::min(widths[0], title);
+    const qint32 timeLeft = gCurrentUser->Columns.TimeLeft;
+    QVector<int> spare(count, 0);
+    int spareTotal = 0;
+    for (qint32 col = 1; col < count && over > 0; ++col) {
+        if (col == timeLeft)
+            continue;
+        // The widest cell as the grid draws it (picture and margins included).
+        const int cells = m_grid->fittedCellsWidth(col);
+        const QString caption = m_grid->columnCaption(col);
+        const int shortCaption = metrics.horizontalAdvance(caption.left(3) + QChar(0x2026)) +
+                                 2 * m_tree->style()->pixelMetric(QStyle::PM_HeaderMargin);
+        const int floor = std::max(cells, shortCaption) + pad;
+        spareTotal += spare[col] = std::max(0, widths[col] - floor);
+    }
+    if (over > 0 && spareTotal > 0) {
+        const double share = std::min(1.0, double(over) / spareTotal);
+        for (qint32 col = 1; col < count; ++col)
+            widths[col] -= static_cast<int>(std::ceil(spare[col] * share));
+    }
+    for (qint32 col = 0; col < count; ++col)
+        m_tree->setColumnWidth(col, widths[col]);
 }
 
 void AuctionGridPane::BuildAuctionGrid(qint32 folderKey)

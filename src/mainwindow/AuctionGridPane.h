@@ -90,6 +90,7 @@ private:
     static QString timeLeftFromEnd(qint64 siteEnd, qint64 localNowSeconds);
     QString sortCaption() const;
     void fitColumns(float extra);
+    void fitIntoView(float extra);
     void watchSplitDrag();
     void applySplit();
     void headerClicked(qint32 column);
@@ -111,6 +112,10 @@ private:
     // The split held through refits, -1 while the fit decides; a drag of the header is under way.
     float m_split = -1;
     bool m_headerPressed = false;
+    // The room the columns were last narrowed to fit (0: they have their fitted widths); a grid
+    // grown wider since fits them again.
+    int m_narrowedTo = 0;
+    bool m_refitQueued = false;
     // Time-ends texts already read as dates: the minute rewrite reads the same texts again.
     mutable QHash<QString, qint64> m_endTimes;
 };

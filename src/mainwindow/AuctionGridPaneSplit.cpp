@@ -5,6 +5,8 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
 
 float AuctionGridPane::splitPosition() const
@@ -30,6 +32,7 @@ void AuctionGridPane::watchSplitDrag()
 {
     QHeaderView *header = m_tree->header();
     header->viewport()->installEventFilter(this);
+    m_tree->installEventFilter(this);
     connect(header, &QHeaderView::sectionResized, this, [this](int section, int, int) {
         if (section == 0 && m_headerPressed)
             m_split = m_grid->columnWidth(0);
@@ -38,6 +41,16 @@ void AuctionGridPane::watchSplitDrag()
 
 bool AuctionGridPane::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_tree && event->type() == QEvent::Resize && m_narrowedTo > 0 && !m_refitQueued &&
+        m_tree->maximumViewportSize().width() >
+            m_narrowedTo + m_tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_tree)) {
+        // Narrowed for a smaller grid: fitted again once the resizing is over.
+        m_refitQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_refitQueued = false;
+            fitColumns(100);
+        });
+    }
     if (watched == m_tree->header()->viewport()) {
         if (event->type() == QEvent::MouseButtonPress)
             m_headerPressed = true;

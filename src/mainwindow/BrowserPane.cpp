@@ -2,6 +2,7 @@
 
 #include "engine/ebayURLS.h"
 #include "engine/modComm.h"
+#include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
 
 #include <QAction>
@@ -326,7 +327,13 @@ void BrowserPane::tbrBrowser_ButtonClick(const QString &key)
     } else if (key == QLatin1String("ebay")) {
         tbrBrowser_ButtonMenuClick(key);
     } else if (key == QLatin1String("search")) {
-        NavigateSafe(QLatin1String(kSearchPage));
+        const ebayURLS *urls = UseURLs();
+        if (urls && !urls->SearchURL.isEmpty())
+            NavigateSafe(urls->SearchURL);
+        else
+            MsgBox::show(QStringLiteral("No search page is configured: eburl.zdx in the program folder names no "
+                                        "SearchURL."),
+                         QStringLiteral("Search"), MsgBox::Icon::Information);
     } else if (key == QLatin1String("favorites")) {
         emit favoritesRequested();
     } else if (key == QLatin1String("addauction")) {

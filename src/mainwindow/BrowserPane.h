@@ -25,10 +25,9 @@ class BrowserPane : public QWidget
 {
     Q_OBJECT
 public:
-    // The maker's pages. There is no maker site behind them: the news page falls back to the
-    // local start page when it cannot be reached.
+    // The maker's news page. There is no maker site behind it: the start falls back to the local
+    // start page when it cannot be reached.
     static constexpr const char *kNewsPage = "https://www.zandrift.invalid/news.html";
-    static constexpr const char *kSearchPage = "https://www.zandrift.invalid/search.html";
 
     // browser: the browser control; the pane takes it over. engine: the import check and the
     // queue; its window gives the selected folder and the main status line. isOnline: whether
@@ -74,8 +73,7 @@ public slots:
     void NavigateSafe(const QString &url);
     // The maker's news page when online, the local start page otherwise or when it fails.
     void ShowNewsPage();
-    // The main toolbar's news button: the news page through NavigateSafe, the local start page
-    // when it fails.
+    // The main toolbar's news button: the local start page through NavigateSafe.
     void tbrNews_Click();
     // Signs the signed-in program user into the site: opens its sign-in page, whose form is
     // filled and sent once it has loaded. Does nothing while nobody is signed in.

@@ -102,9 +102,8 @@ void BrowserPane::ShowNewsPage()
 
 void BrowserPane::tbrNews_Click()
 {
-    NavigateSafe(QLatin1String(kNewsPage));
-    if (!m_safeUrl.isEmpty())
-        m_newsUrl = m_safeUrl;
+    // No maker site answers: the news are the shipped page's.
+    NavigateSafe(localPage().toString());
 }
 
 void BrowserPane::WB_LoadFinished(const QUrl &url, IBrowser::LoadResult result)

@@ -7,8 +7,6 @@
 #include "store/Globals.h"
 #include "store/LogRecords.h"
 
-#include <limits>
-
 LogRowsModel::LogRowsModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void LogRowsModel::showGeneral()
@@ -31,9 +29,19 @@ void LogRowsModel::clear()
     beginResetModel();
     m_kind = Kind::None;
     m_rows.clear();
+    m_pagesUpTo = 0;
     m_newestKey = 0;
-    m_atEnd = true;
+    m_atStart = true;
     endResetModel();
+}
+
+QVector<LogRowsModel::Row> LogRowsModel::rows(const QVector<log_store::Entry> &entries)
+{
+    QVector<Row> out;
+    out.reserve(entries.size());
+    for (const log_store::Entry &entry : entries)
+        out.push_back({entry.key, entry.stamp, Values::formatGeneralDate(entry.stamp), entry.message});
+    return out;
 }
 
 void LogRowsModel::restart(Kind kind, qint32 auctionKey, qint32 userKey)
@@ -42,46 +50,64 @@ void LogRowsModel::restart(Kind kind, qint32 auctionKey, qint32 userKey)
     m_kind = kind;
     m_auctionKey = auctionKey;
     m_userKey = userKey;
+    qint64 upTo = 0;
     QVector<Row> page;
     try {
-        page = read(0, std::numeric_limits<qint64>::max(), kPageRows);
+        if (gDB) {
+            upTo = log_store::lastKey(*gDB);
+            page = rows(log_store::pageBefore(*gDB, this->auctionKey(), m_userKey, upTo, nullptr, kPageRows));
+        }
     } catch (...) {
         clear();
         throw;
     }
     beginResetModel();
     m_rows = std::move(page);
-    m_newestKey = m_rows.isEmpty() ? 0 : m_rows.first().key;
-    m_atEnd = m_rows.size() < kPageRows;
+    m_pagesUpTo = upTo;
+    m_newestKey = upTo;
+    m_atStart = m_rows.size() < kPageRows;
     endResetModel();
 }
 
 void LogRowsModel::appendNew()
 {
-    if (m_kind == Kind::None)
+    if (m_kind == Kind::None || !gDB)
         return;
     // Everything written since: a burst of rows between two looks is still read whole.
-    const QVector<Row> fresh = read(m_newestKey, std::numeric_limits<qint64>::max(), std::numeric_limits<int>::max());
+    const QVector<Row> fresh = rows(log_store::writtenAfter(*gDB, auctionKey(), m_userKey, m_newestKey));
     if (fresh.isEmpty())
         return;
-    beginInsertRows(QModelIndex(), 0, static_cast<int>(fresh.size()) - 1);
-    m_rows = fresh + m_rows;
-    m_newestKey = fresh.first().key;
+    const int first = static_cast<int>(m_rows.size());
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(fresh.size()) - 1);
+    m_rows += fresh;
+    m_newestKey = fresh.last().key;
     endInsertRows();
 }
 
-QVector<LogRowsModel::Row> LogRowsModel::read(qint64 after, qint64 before, int limit) const
+int LogRowsModel::fetchOlder()
 {
-    QVector<Row> out;
-    if (!gDB || m_kind == Kind::None)
-        return out;
-    const bool general = m_kind == Kind::General;
-    const QVector<log_store::Entry> entries =
-        log_store::newestFirst(*gDB, general ? 0 : m_auctionKey, general ? 0 : m_userKey, after, before, limit);
-    out.reserve(entries.size());
-    for (const log_store::Entry &entry : entries)
-        out.push_back({entry.key, Values::formatGeneralDate(entry.stamp), entry.message});
-    return out;
+    if (!canFetchOlder() || !gDB)
+        return 0;
+    QVector<Row> page;
+    try {
+        log_store::Entry first;
+        if (!m_rows.isEmpty())
+            first = {m_rows.first().key, m_rows.first().at, QString()};
+        page = rows(log_store::pageBefore(*gDB, auctionKey(), m_userKey, m_pagesUpTo,
+                                          m_rows.isEmpty() ? nullptr : &first, kPageRows));
+    } catch (const DbError &) {
+        // Asked for while the view scrolls: a log that cannot be read shows no more rows.
+        m_atStart = true;
+        return 0;
+    }
+    m_atStart = page.size() < kPageRows;
+    if (page.isEmpty())
+        return 0;
+    const int added = static_cast<int>(page.size());
+    beginInsertRows(QModelIndex(), 0, added - 1);
+    m_rows = page + m_rows;
+    endInsertRows();
+    return added;
 }
 
 int LogRowsModel::rowCount(const QModelIndex &parent) const
@@ -108,31 +134,4 @@ QVariant LogRowsModel::headerData(int section, Qt::Orientation orientation, int 
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QVariant();
     return section == 0 ? QStringLiteral("Time") : QStringLiteral("Message");
-}
-
-bool LogRowsModel::canFetchMore(const QModelIndex &parent) const
-{
-    return !parent.isValid() && m_kind != Kind::None && !m_atEnd;
-}
-
-void LogRowsModel::fetchMore(const QModelIndex &parent)
-{
-    if (!canFetchMore(parent))
-        return;
-    QVector<Row> page;
-    try {
-        page = read(0, m_rows.isEmpty() ? std::numeric_limits<qint64>::max() : m_rows.last().key, kPageRows);
-    } catch (const DbError &) {
-        // Called by the view while it scrolls: a log that cannot be read shows no more rows.
-        m_atEnd = true;
-        return;
-    }
-    m_atEnd = page.size() < kPageRows;
-    if (page.isEmpty())
-        return;
-    beginInsertRows(QModelIndex(), static_cast<int>(m_rows.size()), static_cast<int>(m_rows.size() + page.size()) - 1);
-    m_rows += page;
-    if (m_newestKey == 0)
-        m_newestKey = m_rows.first().key;
-    endInsertRows();
 }

@@ -21,9 +21,12 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 #include <QTreeView>
+
+#include <memory>
 
 namespace {
 
@@ -44,6 +47,41 @@ QTreeView *makeLogView(const QString &name, LogRowsModel *model, QWidget *parent
     // A line longer than the pane is read in full in its tooltip.
     ElidedTextToolTip::install(view);
     return view;
+}
+
+// The view shows the newest rows and follows new ones while it is scrolled to the end; scrolled
+// up to its first row, it reads the next older page in front and keeps that row where it was.
+void followNewest(QTreeView *view, LogRowsModel *model)
+{
+    struct State
+    {
+        bool follow = true;
+        bool resetting = false;
+    };
+    auto state = std::make_shared<State>();
+    QScrollBar *bar = view->verticalScrollBar();
+    QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, view, [state] {
+        state->follow = true;
+        state->resetting = true;
+    });
+    QObject::connect(model, &QAbstractItemModel::modelReset, view, [state, view] {
+        state->resetting = false;
+        view->scrollToBottom();
+    });
+    QObject::connect(bar, &QScrollBar::rangeChanged, view, [state, bar](int, int max) {
+        if (state->follow)
+            bar->setValue(max);
+    });
+    QObject::connect(bar, &QScrollBar::valueChanged, view, [state, bar, view, model](int value) {
+        if (state->resetting)
+            return;
+        state->follow = value == bar->maximum();
+        if (value != bar->minimum() || !view->isVisible() || !model->canFetchOlder())
+            return;
+        const int added = model->fetchOlder();
+        if (added > 0)
+            view->scrollTo(model->index(added, 0), QAbstractItemView::PositionAtTop);
+    });
 }
 
 // One part of a file name: nothing in it may name another folder or hide what the name says.
@@ -73,6 +111,8 @@ struct LogViewsPane::ExportRun
 {
     QByteArray text; // written whole at the end
     QString path;
+    QString itemNumber;
+    bool headWritten = false;
     qint32 auctionKey = 0;
     qint32 userKey = 0;
     qint64 lastKey = 0; // the last row written
@@ -86,6 +126,8 @@ LogViewsPane::LogViewsPane(QWidget *parent)
 {
     m_auctionLogView = makeLogView(QStringLiteral("sftAuctionLog"), m_auctionLog, this);
     m_errorLogView = makeLogView(QStringLiteral("sftErrorLog"), m_errorLog, this);
+    followNewest(m_auctionLogView, m_auctionLog);
+    followNewest(m_errorLogView, m_errorLog);
     m_popUp->setObjectName(QStringLiteral("mnuLogPopUp"));
     QAction *exportAction = m_popUp->addAction(QStringLiteral("Export Log to Notepad"));
     exportAction->setObjectName(QStringLiteral("mnuLogPopUpExport"));
@@ -212,31 +254,36 @@ void LogViewsPane::mnuLogPopUpExport_Click()
     run->auctionKey = m_selectedAuction;
     run->userKey = gCurrentUser->PrimaryKey;
     run->stored = stored;
-    const QString crlf = QStringLiteral("\r\n");
-    QString head = QStringLiteral("NOTE: THIS LOG HAS BEEN SAVED AS ") + QDir::toNativeSeparators(path) + crlf;
-    head += QString(58, QLatin1Char('-')) + crlf;
-    head += QStringLiteral("Auction Log for Item Number: ") + itemNumber + crlf;
-    run->text += head.toUtf8();
+    run->itemNumber = itemNumber;
     m_export = std::move(run);
     // A short log is written at once; a long one a slice per turn of the event loop.
-    if (exportSlice())
+    if (WriteAuctionLogFile())
         QTimer::singleShot(0, this, &LogViewsPane::continueExport);
 }
 
 void LogViewsPane::continueExport()
 {
-    if (m_export && exportSlice())
+    if (WriteAuctionLogFile())
         QTimer::singleShot(0, this, &LogViewsPane::continueExport);
 }
 
-bool LogViewsPane::exportSlice()
+bool LogViewsPane::WriteAuctionLogFile()
 {
+    if (!m_export)
+        return false;
     ExportRun &run = *m_export;
+    const QString crlf = QStringLiteral("\r\n");
+    if (!run.headWritten) {
+        QString head = QStringLiteral("NOTE: THIS LOG HAS BEEN SAVED AS ") + QDir::toNativeSeparators(run.path) + crlf;
+        head += QString(58, QLatin1Char('-')) + crlf;
+        head += QStringLiteral("Auction Log for Item Number: ") + run.itemNumber + crlf;
+        run.text += head.toUtf8();
+        run.headWritten = true;
+    }
     int written = 0;
     if (run.stored) {
         try {
             QString text;
-            const QString crlf = QStringLiteral("\r\n");
             for (const log_store::Entry &entry :
                  log_store::inOrder(*gDB, run.auctionKey, run.userKey, run.lastKey, kExportSliceRows)) {
                 text += Values::formatGeneralDate(entry.stamp) + QStringLiteral(" - ") + entry.message + crlf;

@@ -8,8 +8,8 @@ class QMenu;
 class QTreeView;
 
 // The two log views of the view window: the auction log of the auction selected in the auction
-// grid (sftAuctionLog) and the general error log of all users (sftErrorLog), newest rows on
-// top, with the export of the auction log to a text file in the program's logs folder. Both
+// grid (sftAuctionLog) and the general error log of all users (sftErrorLog), oldest rows first
+// and scrolled to the newest, with the export of the auction log to a text file in the program's logs folder. Both
 // views fill the pane; the window shows one of them at a time. A view reads only the rows it
 // has been scrolled to, and the export writes a long log a slice at a time, so neither holds
 // the window for long whatever the length of the log.
@@ -32,6 +32,9 @@ public:
     qint32 selectedAuction() const { return m_selectedAuction; }
     // True while an export is still writing its rows.
     bool exporting() const { return m_export != nullptr; }
+    // Writes the export's next lines (its heading first, then a slice of the log's rows) to its
+    // open file; false once it has ended, written or failed, or when none is under way.
+    bool WriteAuctionLogFile();
 
     // Where the export of a user's auction log goes: logs/<user>_<item>.txt in the program
     // folder. Both parts are made safe as one file name, so the file always lands in logs/.
@@ -50,7 +53,7 @@ public slots:
     // Database errors reach the caller (the engine's tick logs them once).
     void ShowAuctionLog();
     void ShowErrorLog();
-    // New rows were written: they are put on top of the view shown, which is read again only
+    // New rows were written: they are put at the end of the view shown, which is read again only
     // when it shows another user's or auction's log than the one now chosen.
     void auctionLogChanged();
     void errorLogChanged();
@@ -62,8 +65,6 @@ protected:
 
 private:
     struct ExportRun;
-    // Writes the next slice of the export's rows; false once it has ended (written or failed).
-    bool exportSlice();
     void continueExport();
     void finishExport();
 

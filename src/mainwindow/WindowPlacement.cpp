@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindowStateChangeEvent>
 #include <QtGlobal>
 
 namespace WindowPlacement {
@@ -16,7 +17,9 @@ QSize sizeForScreen(const QSize &screen, const QSize &window)
         double height;
         double width;
     };
-    static const Share shares[] = {{640, 0.95, 0.95}, {800, 0.9, 0.8}, {1024, 0.9, 0.7}, {1280, 0.8, 0.7}};
+    // From 801 to 1280 pixels the whole width: at a share of it the default columns of the auction
+    // grid would not all show, the time left counting down the first to go.
+    static const Share shares[] = {{640, 0.95, 0.95}, {800, 0.9, 0.8}, {1024, 0.9, 1.0}, {1280, 0.8, 1.0}};
     for (const Share &share : shares) {
         if (screen.width() <= share.upToWidth)
             return QSize(int(screen.width() * share.width), int(screen.height() * share.height));
@@ -92,7 +95,9 @@ void putOnScreens(QWidget &window)
         window.setGeometry(placed);
 }
 
-FrameOnScreen::FrameOnScreen(QWidget *window) : QObject(window), m_window(window), m_shown(window->isVisible())
+FrameOnScreen::FrameOnScreen(QWidget *window)
+    : QObject(window), m_window(window), m_shown(window->isVisible()),
+      m_afterRestore(window->windowState() & Qt::WindowMaximized)
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(1500);
@@ -105,10 +110,18 @@ bool FrameOnScreen::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_window) {
         if (event->type() == QEvent::Show) {
             m_shown = true;
+            if (!m_afterRestore) {
+                m_settle.start();
+                check(false);
+            }
+        } else if (m_shown && !m_afterRestore && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+            check(false);
+        } else if (m_shown && event->type() == QEvent::WindowStateChange &&
+                   (static_cast<QWindowStateChangeEvent *>(event)->oldState() & Qt::WindowMaximized)) {
+            // Shown maximised, the normal place is first framed when the user restores it. The
+            // frame the desktop reports meanwhile may still be the maximised one's.
+            m_afterRestore = true;
             m_settle.start();
-            check(false);
-        } else if (m_shown && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
-            check(false);
         }
     }
     return QObject::eventFilter(watched, event);

@@ -12,8 +12,9 @@ class QWidget;
 // Where the main window may go, apart from any widget so it can be checked against any screen.
 namespace WindowPlacement {
 
-// The first size on a screen of this many pixels: a share of the screen, by its width, on the
-// small screens; the window's own size from 1281 pixels up.
+// The first size on a screen of this many pixels: a share of the screen's height, by its width,
+// and of its width up to 800 pixels, the whole width from 801 to 1280; the window's own size from
+// 1281 pixels up.
 QSize sizeForScreen(const QSize &screen, const QSize &window);
 
 // A saved window rectangle (frame position, size) moved onto the screens there are now, so a
@@ -39,7 +40,8 @@ void putOnScreens(QWidget &window);
 // Puts a window's frame onto the screens once the desktop has framed it. The frame is unknown
 // until the window is shown, and a desktop may then hang it around the client where the client
 // was asked to be, leaving the title bar above the screen. Done once, when the frame is first
-// known (or a moment after showing when the desktop draws none); the window is the user's after.
+// known in the normal state (or a moment after showing when the desktop draws none; a moment
+// after the user restores a window shown maximised); the window is the user's after.
 class FrameOnScreen : public QObject
 {
 public:
@@ -54,6 +56,9 @@ private:
     QWidget *m_window;
     QTimer m_settle;
     bool m_shown;
+    // Shown maximised, or restored from maximised: checked a moment after a restore, once the
+    // desktop has settled the frame.
+    bool m_afterRestore;
 };
 
 } // namespace WindowPlacement

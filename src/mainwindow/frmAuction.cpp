@@ -4,6 +4,7 @@
 #include "dialogs/IDialogs.h"
 #include "engine/AuctionEngine.h"
 #include "engine/EventGuard.h"
+#include "engine/ebayURLS.h"
 #include "engine/modComm.h"
 #include "mainwindow/AuctionGridPane.h"
 #include "mainwindow/BrowserPane.h"
@@ -11,6 +12,7 @@
 #include "platform/FormTimer.h"
 #include "platform/InetTransfer.h"
 #include "platform/MsgBox.h"
+#include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
 #include "platform_gui/DesktopServices.h"
 #include "platform_gui/Pictures.h"
@@ -98,6 +100,7 @@ void frmAuction::buildMenus()
         {"mnuActions",
          "&Actions",
          {{"mnuActionsConnect", "&Connect to the Internet"},
+          // "&Disconnect" and "&Stop" would share their letters with "&Delete" and "Refresh &Selected".
           {"mnuActionsDisconnect", "D&isconnect from the Internet"},
           {"mnuActionsSep1", nullptr},
           {"mnuActionsSchedule", "Schedule &Bid"},
@@ -107,16 +110,16 @@ void frmAuction::buildMenus()
           {"mnuActionsRefresh", "&Refresh Auction List"},
           {"mnuActionsStop", "S&top Processing"},
           {"mnuActionsSep3", nullptr},
-          {"mnuActionsEbaySignIn", "Si&gn Me In to eBay"},
+          {"mnuActionsEbaySignIn", "Sign Me In to eBay"},
           {"mnueActionsSep4", nullptr},
-          {"mnuActionsCompactDB", "Com&pact my Database"}}},
+          {"mnuActionsCompactDB", "Compact my Database"}}},
         {"mnuHelp",
          "&Help",
-         {{"mnuHelpHelp", "Zandrift &Help"},
-          {"mnuHelpLegend", "Auction Icon &Legend"},
-          {"mnuHelpAbout", "&About Zandrift"},
+         {{"mnuHelpHelp", "Zandrift Help"},
+          {"mnuHelpLegend", "Auction Icon Legend"},
+          {"mnuHelpAbout", "About Zandrift"},
           {"mnuHelpSep2", nullptr},
-          {"mnuHelpForum", "Zandrift User &Forum"}}},
+          {"mnuHelpForum", "Zandrift User Forum"}}},
     };
     for (const Menu &m : menus) {
         QMenu *menu = menuBar()->addMenu(QString::fromUtf8(m.caption));
@@ -187,8 +190,16 @@ void frmAuction::buildMenus()
     });
     on("mnuActionsDelete", [this] { mnuActionsDelete_Click(); });
     on("mnuActionsEbaySignIn", [this] { m_browserPane->signInToSite(); });
-    on("mnuHelpHelp", [] { DesktopServices::openUrl(QUrl(QStringLiteral("https://www.zandrift.invalid/help/"))); });
-    on("mnuHelpForum", [] { DesktopServices::openUrl(QUrl(QStringLiteral("https://www.zandrift.invalid/forum/"))); });
+    on("mnuHelpHelp", [] { DesktopServices::openFile(ProgramFolder::file(QStringLiteral("html/help.html"))); });
+    on("mnuHelpForum", [] {
+        const ebayURLS *urls = UseURLs();
+        if (urls && !urls->ForumURL.isEmpty())
+            DesktopServices::openUrl(QUrl(urls->ForumURL));
+        else
+            MsgBox::show(QStringLiteral("No address is configured for the Zandrift User Forum: eburl.zdx in the "
+                                        "program folder names no ForumURL."),
+                         QStringLiteral("Zandrift User Forum"), MsgBox::Icon::Information);
+    });
     on("mnuActionsRefreshSelected", [this] { m_engine->RefreshAuction(); });
     on("mnuActionsRefresh", [this] { m_engine->RefreshAllAuctions(); });
     on("mnuActionsStop", [this] {
@@ -198,7 +209,9 @@ void frmAuction::buildMenus()
     on("mnuActionsCompactDB", [this] {
         setAllTimersEnabled(false);
         m_dialogs.compactDatabase(this);
-        setAllTimersEnabled(true);
+        // The session may have ended while the dialog was open.
+        if (!m_closed)
+            setAllTimersEnabled(true);
     });
     on("mnuHelpLegend", [this] { m_dialogs.legend(this); });
     on("mnuHelpAbout", [this] { m_dialogs.about(this); });
@@ -207,6 +220,9 @@ void frmAuction::buildMenus()
 void frmAuction::mnuToolsSystemSettings_Click()
 {
     m_dialogs.systemSettings(this);
+    // The session may have ended while the dialog was open.
+    if (m_closed)
+        return;
     ApplySystemSettings();
     setAllTimersEnabled(!gSettings->NotSetup);
     for (const char *name : {"mnuActions", "mnuFile", "mnuHelp", "mnuTools"})

@@ -181,10 +181,14 @@ void frmAuction::mnuTrayPopupRestore_Click()
 // program reachable.
 void frmAuction::mnuTrayPopupClose_Click()
 {
-    if (isHidden()) {
+    const bool fromTray = isHidden();
+    if (fromTray) {
         // The confirmation needs a window to stand over.
         setWindowState(windowState() & ~Qt::WindowMinimized);
         show();
     }
     close();
+    // Turned down ("Do Not Close"): the window stays shown, so it carries on as a restore does.
+    if (fromTray && !m_closed && !gClosing && isVisible() && !isMinimized())
+        restoreFromTray();
 }

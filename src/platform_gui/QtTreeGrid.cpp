@@ -358,11 +358,13 @@ void QtTreeGrid::fitColumn(qint32 column)
         }
     }
     QHeaderView *header = m_tree->header();
-    int width = header->isHidden() ? 0 : header->sectionSizeHint(column);
+    int cells = 0;
     for (int r : {iconRow, plainRow}) {
         if (r >= 0)
-            width = qMax(width, m_tree->sizeHintForIndex(m_tree->model()->index(r, column)).width());
+            cells = qMax(cells, m_tree->sizeHintForIndex(m_tree->model()->index(r, column)).width());
     }
+    m_cellsWidths.insert(column, cells);
+    int width = qMax(header->isHidden() ? 0 : header->sectionSizeHint(column), cells);
     // One long title or comment must not push the other columns off the screen: a fitted column
     // takes at most half the grid (its caption always shows).
     const int share = qMax(m_tree->width(), kNarrowestGrid) / 2;

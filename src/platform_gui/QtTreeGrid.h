@@ -70,6 +70,8 @@ public:
     void setColumnHeaderFlag(qint32 column, bool on) override;
     bool columnHeaderFlag(qint32 column) const override;
     void fitColumn(qint32 column) override;
+    // The width the column's cells took at its last fit, without its caption (pixels; 0 before).
+    int fittedCellsWidth(qint32 column) const { return m_cellsWidths.value(column, 0); }
     float columnWidth(qint32 column) const override;
     void setColumnWidth(qint32 column, float width) override;
 
@@ -116,6 +118,7 @@ private:
     QList<QTreeWidgetItem *> m_pending;
     int m_bulkDepth = 0;
     QVector<bool> m_headerFlags;
+    QHash<qint32, int> m_cellsWidths;
     QVector<QPair<qint32, qint32>> m_styles;
     QString m_dragPicture;
     mutable QFont m_advanceFont;

@@ -12,7 +12,6 @@
 #include "store/StoreValues.h"
 
 #include <QCoreApplication>
-#include <QTimeZone>
 #include <QTimer>
 
 #include <memory>
@@ -81,16 +80,15 @@ LogPurge startPurge(Database &db, const BSN_User *currentUser, const AppSettings
     const QDateTime now = Clock::now();
     if (currentUser && currentUser->AutoDeleteAuctions) {
         const qint16 days = auctionPurgeDays(currentUser->DeleteAuctionDays);
-        // The end times are the site's clock, TimeOffset hours behind this one.
-        const QDateTime siteFace = QDateTime(now.date(), now.time(), QTimeZone::utc())
-                                       .addSecs(-3600 * static_cast<qint64>(settings.TimeOffset));
-        const QDateTime siteCutoff = purgeCutoff(Values::wallClock(siteFace.date(), siteFace.time()), days);
+        // The end times are the site's clock and the cutoff is this one's, unshifted: at most a
+        // day's worth of hours apart, which a count of at least one day always covers.
+        const QDateTime cutoff = purgeCutoff(now, days);
         // A snipe still scheduled or with its bid out is never purged, however its end reads.
         db.execute(QStringLiteral("DELETE FROM Auctions WHERE AUC_Ended < ? AND AUC_User = ? AND "
                                   "(AUC_Status IS NULL OR AUC_Status NOT IN (?, ?))"),
-                   {siteCutoff, currentUser->PrimaryKey, AuctionStatus::Scheduled, AuctionStatus::BidSubmitted});
+                   {cutoff, currentUser->PrimaryKey, AuctionStatus::Scheduled, AuctionStatus::BidSubmitted});
         purge.userRows = true;
-        purge.userCutoff = purgeCutoff(now, days);
+        purge.userCutoff = cutoff;
         purge.userKey = currentUser->PrimaryKey;
     }
     if (settings.AutoDeleteErrorLogs) {

@@ -31,10 +31,15 @@ bool CompactAuctionDatabase(QString *error, CompactionSizes *sizes)
     return CompactAuctionDatabase(error, sizes, {});
 }
 
-bool CompactAuctionDatabase(QString *error, CompactionSizes *sizes, const std::function<bool()> &beforeSwap)
+bool CompactAuctionDatabase(QString *error, CompactionSizes *sizes, const std::function<bool()> &beforeSwap,
+                            CompactionTrouble *trouble)
 {
     const QString dbPath = AuctionDatabasePath();
     const QString copyPath = ProgramFolder::file(QLatin1String(kCompactedFileName));
+    auto note = [&](CompactionTrouble::Kind kind, const QString &path) {
+        if (trouble)
+            *trouble = {kind, path};
+    };
     auto report = [&](const QString &message) {
         if (error)
             *error = message;
@@ -48,6 +53,7 @@ bool CompactAuctionDatabase(QString *error, CompactionSizes *sizes, const std::f
         return report(message);
     };
 
+    note(CompactionTrouble::Kind::Error, dbPath);
     if (!gDB)
         return report(QStringLiteral("The database is not open."));
     if (gDB->transactionDepth() > 0)
@@ -64,6 +70,7 @@ bool CompactAuctionDatabase(QString *error, CompactionSizes *sizes, const std::f
         return fail(original);
     }
     // A copy left by an interrupted run: the original is sound, so the copy is not needed.
+    note(CompactionTrouble::Kind::Error, copyPath);
     if (QFileInfo::exists(copyPath) && !QFile::remove(copyPath))
         return fail(QStringLiteral("The file \"%1\" could not be removed.").arg(copyPath));
 
@@ -75,11 +82,19 @@ bool CompactAuctionDatabase(QString *error, CompactionSizes *sizes, const std::f
     QString why;
     if (!Database::compact(dbPath, copyPath, &why))
         return discardCopy(why);
+    auto noCopy = [&] {
+        note(CompactionTrouble::Kind::NoCopy, copyPath);
+        return fail(QStringLiteral("The file \"%1\" was not written.").arg(copyPath));
+    };
+    if (!QFileInfo::exists(copyPath))
+        return noCopy();
     const QString copy = unsoundness(copyPath);
     if (!copy.isEmpty())
         return discardCopy(copy);
     if (beforeSwap && !beforeSwap())
         return discardCopy(QStringLiteral("The file \"%1\" could not replace \"%2\".").arg(copyPath, dbPath));
+    if (!QFileInfo::exists(copyPath))
+        return noCopy();
     // One step: at every moment auction.mdb is either the original or the whole copy.
     bool replaced = false;
     const bool durable = replaceFile(copyPath, dbPath, &why, &replaced);
@@ -90,10 +105,12 @@ bool CompactAuctionDatabase(QString *error, CompactionSizes *sizes, const std::f
         sizes->before = before;
         sizes->after = QFileInfo(dbPath).size();
     }
+    note(CompactionTrouble::Kind::AfterSwap, dbPath);
     QString reopenError;
     if (!ReopenAuctionDatabase(&reopenError))
         return report(reopenError);
     if (!durable)
         return report(QStringLiteral("The database was compacted, but may not be on the disk yet. ") + why);
+    note(CompactionTrouble::Kind::None, QString());
     return true;
 }

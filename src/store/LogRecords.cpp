@@ -3,6 +3,10 @@
 #include "platform/Database.h"
 #include "platform/Recordset.h"
 
+#include <algorithm>
+#include <limits>
+#include <memory>
+
 namespace log_store {
 
 namespace {
@@ -18,20 +22,48 @@ QVector<Entry> entries(Recordset &rs)
 }
 } // namespace
 
-QVector<Entry> newestFirst(Database &db, qint32 auctionKey, qint32 userKey, qint64 after, qint64 before, int limit)
+qint64 lastKey(Database &db)
 {
-    // Newest first by key, which is the order of writing. The general log walks the table's own
-    // order ("+" keeps the planner off the auction index, which would sort every general row);
-    // an auction's rows come in key order from that index.
+    auto rs = db.openQuery(QStringLiteral("SELECT MAX(LOG_Primary) AS k FROM Logs"));
+    return rs->eof() ? 0 : rs->value(QStringLiteral("k")).toLongLong();
+}
+
+QVector<Entry> pageBefore(Database &db, qint32 auctionKey, qint32 userKey, qint64 upTo, const Entry *before, int limit)
+{
+    const QString columns = QStringLiteral("SELECT LOG_Primary, LOG_TimeStamp, LOG_Message FROM Logs WHERE ");
+    std::unique_ptr<Recordset> rs;
+    if (auctionKey == 0) {
+        // Walked backwards along the time stamps' index, rows of one second in the order of
+        // writing ("+" keeps the planner off the auction index, which would sort every general row).
+        const QString order = QStringLiteral(" ORDER BY LOG_TimeStamp DESC, LOG_Primary DESC LIMIT ?");
+        rs = before ? db.openQuery(columns +
+                                       QStringLiteral("+LOG_Auction = 0 AND LOG_Primary <= ? AND "
+                                                      "(LOG_TimeStamp, LOG_Primary) < (?, ?)") +
+                                       order,
+                                   {upTo, before->stamp, before->key, limit})
+                    : db.openQuery(columns + QStringLiteral("+LOG_Auction = 0 AND LOG_Primary <= ?") + order,
+                                   {upTo, limit});
+    } else {
+        rs =
+            db.openQuery(columns + QStringLiteral("LOG_Auction = ? AND LOG_User = ? AND LOG_Primary <= ? AND "
+                                                  "LOG_Primary < ? ORDER BY LOG_Primary DESC LIMIT ?"),
+                         {auctionKey, userKey, upTo, before ? before->key : std::numeric_limits<qint64>::max(), limit});
+    }
+    QVector<Entry> page = entries(*rs);
+    std::reverse(page.begin(), page.end());
+    return page;
+}
+
+QVector<Entry> writtenAfter(Database &db, qint32 auctionKey, qint32 userKey, qint64 after)
+{
     auto rs = auctionKey == 0
                   ? db.openQuery(QStringLiteral("SELECT LOG_Primary, LOG_TimeStamp, LOG_Message FROM Logs WHERE "
-                                                "+LOG_Auction = 0 AND LOG_Primary > ? AND LOG_Primary < ? "
-                                                "ORDER BY LOG_Primary DESC LIMIT ?"),
-                                 {after, before, limit})
+                                                "+LOG_Auction = 0 AND LOG_Primary > ? ORDER BY LOG_Primary"),
+                                 {after})
                   : db.openQuery(QStringLiteral("SELECT LOG_Primary, LOG_TimeStamp, LOG_Message FROM Logs WHERE "
-                                                "LOG_Auction = ? AND LOG_User = ? AND LOG_Primary > ? AND "
-                                                "LOG_Primary < ? ORDER BY LOG_Primary DESC LIMIT ?"),
-                                 {auctionKey, userKey, after, before, limit});
+                                                "LOG_Auction = ? AND LOG_User = ? AND LOG_Primary > ? "
+                                                "ORDER BY LOG_Primary"),
+                                 {auctionKey, userKey, after});
     return entries(*rs);
 }
 

@@ -19,6 +19,7 @@ namespace {
 
 // The screen, and how long a start may take to show its window (the browser's processes too).
 const QSize kScreen(1280, 900);
+const QSize kSmallScreen(1024, 768);
 constexpr int kStartMs = 60000;
 
 // Only the bindings the test presses: close, and the maximise a person reaches by the title bar.
@@ -38,6 +39,7 @@ class TestWindowOnDesktop : public QObject
     QProcess m_server;
     QProcess m_windowManager;
     QString m_display;
+    QSize m_screen;
     practice::PracticeSite m_site;
     std::unique_ptr<QProcess> m_program;
     QString m_window;
@@ -148,26 +150,16 @@ class TestWindowOnDesktop : public QObject
         xdotool({QStringLiteral("windowmove"), m_window, QString::number(wanted.x()), QString::number(wanted.y())});
     }
 
-    bool isMaximised(const QRect &client) const { return client.width() >= kScreen.width() - 10; }
+    bool isMaximised(const QRect &client) const { return client.width() >= m_screen.width() - 10; }
 
-private slots:
-    void initTestCase()
+    // A display of its own with a window manager on it: the server says which number it took.
+    void startDesktop(const QSize &screen)
     {
-        QStringList missing;
-        for (const char *tool : {"Xvfb", "openbox", "xdotool"})
-            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-                missing << QLatin1String(tool);
-        if (!missing.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("NOT CHECKED: the window's place on a real desktop needs %1 "
-                                            "(scripts/setup installs them)")
-                                 .arg(missing.join(QStringLiteral(", ")))));
-        QVERIFY(m_dir.isValid());
-
-        // A display of its own: the server says which number it took.
+        m_screen = screen;
         m_server.start(QStringLiteral("Xvfb"),
                        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                         QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("%1x%2x24").arg(kScreen.width()).arg(kScreen.height())});
+                        QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())});
         QVERIFY(m_server.waitForStarted(10000));
         QTRY_VERIFY_WITH_TIMEOUT(m_server.canReadLine() || m_server.state() != QProcess::Running, 20000);
         const QByteArray number = m_server.readLine().trimmed();
@@ -186,6 +178,36 @@ private slots:
         QVERIFY(m_windowManager.waitForStarted(10000));
         // Up once it has said how many desktops there are.
         QTRY_VERIFY_WITH_TIMEOUT(!xdotool({QStringLiteral("get_num_desktops")}).isEmpty(), 20000);
+    }
+
+    void stopDesktop()
+    {
+        for (QProcess *process : {&m_windowManager, &m_server}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                if (!process->waitForFinished(5000)) {
+                    process->kill();
+                    process->waitForFinished(5000);
+                }
+            }
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStringList missing;
+        for (const char *tool : {"Xvfb", "openbox", "xdotool"})
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+                missing << QLatin1String(tool);
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("NOT CHECKED: the window's place on a real desktop needs %1 "
+                                            "(scripts/setup installs them)")
+                                 .arg(missing.join(QStringLiteral(", ")))));
+        QVERIFY(m_dir.isValid());
+        startDesktop(kScreen);
+        if (QTest::currentTestFailed())
+            return;
 
         QVERIFY(m_site.start());
         QString error;
@@ -208,15 +230,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        for (QProcess *process : {&m_windowManager, &m_server}) {
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished(5000)) {
-                    process->kill();
-                    process->waitForFinished(5000);
-                }
-            }
-        }
+        stopDesktop();
         m_site.stop();
     }
 
@@ -265,6 +279,35 @@ private slots:
         press(QStringLiteral("alt+F10"));
         QCOMPARE(settledGeometry(), normal);
         QVERIFY2(closeProgram(), qPrintable(output()));
+    }
+
+    // Left with a normal place taller than a 1024x768 screen, then closed maximised on such a
+    // screen: restored, the window takes the place a normal start on that screen gives
+    // it, its frame and title bar on the screen. Last: it leaves the smaller screen running.
+    void aMaximisedWindowRestoresOntoASmallerScreen()
+    {
+        QVERIFY2(startProgram(), qPrintable(output()));
+        placeWindow(QRect(1, 20, 900, 850));
+        QVERIFY(settledGeometry().isValid());
+        QVERIFY2(closeProgram(), qPrintable(output()));
+
+        stopDesktop();
+        startDesktop(kSmallScreen);
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY2(startProgram(), qPrintable(output()));
+        const QRect fitted = settledGeometry();
+        QVERIFY(fitted.isValid());
+        QVERIFY(!isMaximised(fitted));
+        press(QStringLiteral("alt+F10"));
+        QVERIFY(isMaximised(settledGeometry()));
+        QVERIFY2(closeProgram(), qPrintable(output()));
+
+        QVERIFY2(startProgram(), qPrintable(output()));
+        QVERIFY(isMaximised(settledGeometry()));
+        press(QStringLiteral("alt+F10"));
+        const QRect restored = settledGeometry();
+        QVERIFY2(closeProgram(), qPrintable(output()));
+        QCOMPARE(restored, fitted);
     }
 };
 

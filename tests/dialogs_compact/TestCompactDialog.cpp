@@ -127,14 +127,75 @@ private slots:
         QCOMPARE(boxes.boxes.size(), 1);
         QCOMPARE(boxes.boxes.first().title, QStringLiteral("Compact Operation Failure"));
         QCOMPARE(boxes.boxes.first().icon, MsgBox::Icon::Information);
-        QVERIFY(boxes.boxes.first().prompt.startsWith(
-            QStringLiteral("The compact database function failed, Error Returned Was: ")));
-        QVERIFY(boxes.boxes.first().prompt.endsWith(
-            QStringLiteral("Zandrift will restore the database to it's original form.")));
+        // The error's description, then the file the failing step worked on in brackets.
+        QCOMPARE(boxes.boxes.first().prompt,
+                 QStringLiteral("The compact database function failed, Error Returned Was: The file \"%1\" could not "
+                                "replace \"%2\" (%1).  Zandrift will restore the database to it's original form.")
+                     .arg(copyPath(), f->folder.databasePath()));
         QCOMPARE(databaseHash(), original);
         QVERIFY(!QFileInfo::exists(copyPath()));
         QVERIFY(d.isVisible());
         QCOMPARE(rowCounts(), before);
+        globalsWork();
+    }
+
+    // No compacted copy to put in place: the original stays, and the reason is not known.
+    void noCopyFailsForUnknownReasons()
+    {
+        const QList<qint64> before = rowCounts();
+        const QByteArray original = databaseHash();
+        frmDBCompact d(nullptr, f->engine.get());
+        d.show();
+        d.beforeSwap = [this] { return QFile::remove(copyPath()); };
+        MsgBoxRecorder boxes;
+        d.findChild<QPushButton *>(QStringLiteral("cmdCompact"))->click();
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.first().prompt,
+                 QStringLiteral("The compact database function failed for unknown reasons, Zandrift will restore the "
+                                "database to it's original form."));
+        QCOMPARE(boxes.boxes.first().title, QStringLiteral("Compact Operation Failure"));
+        QCOMPARE(boxes.boxes.first().icon, MsgBox::Icon::Information);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(databaseHash(), original);
+        QCOMPARE(rowCounts(), before);
+        globalsWork();
+    }
+
+    // Trouble after the compacted copy took the original's place is no failure of the
+    // compaction: the sizes are told, then the trouble, and nothing claims a restore.
+    void troubleAfterTheSwapIsNoRestore()
+    {
+        QByteArray saved;
+        {
+            QFile db(f->folder.databasePath());
+            QVERIFY(db.open(QIODevice::ReadOnly));
+            saved = db.readAll();
+        }
+        frmDBCompact d(nullptr, f->engine.get());
+        d.show();
+        // The checked copy is spoiled on its way in, so the database cannot be opened again.
+        d.beforeSwap = [this] {
+            QFile copy(copyPath());
+            return copy.open(QIODevice::WriteOnly | QIODevice::Truncate) && copy.write("not a database") > 0;
+        };
+        MsgBoxRecorder boxes;
+        d.findChild<QPushButton *>(QStringLiteral("cmdCompact"))->click();
+        QStringList told;
+        for (const auto &box : boxes.boxes)
+            told << box.title;
+        QCOMPARE(told,
+                 (QStringList{QStringLiteral("Operation Complete"), QStringLiteral("Compact Zandrift's Database")}));
+        QVERIFY(boxes.boxes.first().prompt.startsWith(QStringLiteral("Zandrift successfully compacted the database.")));
+        QVERIFY(!boxes.boxes.last().prompt.contains(QStringLiteral("restore")));
+        QVERIFY(!d.isVisible());
+
+        // The fixture's database back for the tests that follow.
+        {
+            QFile db(f->folder.databasePath());
+            QVERIFY(db.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(db.write(saved), saved.size());
+        }
+        QVERIFY(ReopenAuctionDatabase());
         globalsWork();
     }
 

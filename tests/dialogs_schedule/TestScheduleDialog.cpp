@@ -295,6 +295,29 @@ private slots:
         QVERIFY(child<QPushButton>(scheduled, "cmdUnschedule")->isEnabled());
     }
 
+    // The site may offer more than a 16-bit count: shown as offered, and a few of them bought.
+    void largeQuantityAvailable_data()
+    {
+        QTest::addColumn<qint64>("available");
+        QTest::newRow("just beyond 16 bits") << qint64(32768);
+        QTest::newRow("40,000") << qint64(40000);
+        QTest::newRow("beyond 32 bits") << qint64(5000000000);
+    }
+    void largeQuantityAvailable()
+    {
+        QFETCH(qint64, available);
+        gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Quantity = ? WHERE AUC_Primary = ?"), {available, m_key});
+        frmSchedule d;
+        QCOMPARE(child<QLabel>(d, "lblQuantityAvailable")->text(),
+                 QStringLiteral("Quantity Available: %1").arg(available));
+        fill(d, QStringLiteral("12"), QStringLiteral("5"), QStringLiteral("10"));
+        MsgBoxRecorder boxes;
+        child<QPushButton>(d, "cmdOK")->click();
+        QCOMPARE(boxes.boxes.size(), 0);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(f->column(m_key, QStringLiteral("AUC_BidQuantity")).toInt(), 5);
+    }
+
     void boxesSelectTheirTextOnEntry()
     {
         frmSchedule d;
@@ -393,23 +416,22 @@ private slots:
         QCOMPARE(row(), before);
     }
 
-    // Each button has its own letter, and Alt with it presses the button.
-    void accessKeys()
+    // The buttons as worded, without letters; Enter presses "Update Schedule".
+    void buttonCaptions()
     {
         gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Status = 2, AUC_MaxBid = 12 WHERE AUC_Primary = ?"),
                      {m_key});
         frmSchedule d;
+        QCOMPARE(child<QPushButton>(d, "cmdOK")->text(), QStringLiteral("Update Schedule"));
+        QCOMPARE(child<QPushButton>(d, "cmdUnschedule")->text(), QStringLiteral("Unschedule this Auction"));
+        QCOMPARE(child<QPushButton>(d, "cmdCancel")->text(), QStringLiteral("Cancel"));
         d.show();
         QVERIFY(QTest::qWaitForWindowActive(&d));
-        QStringList keys;
-        for (const char *name : {"cmdOK", "cmdUnschedule", "cmdCancel"}) {
-            const QString k = QKeySequence::mnemonic(child<QPushButton>(d, name)->text()).toString();
-            QVERIFY2(!k.isEmpty() && !keys.contains(k), name);
-            keys << k;
-        }
-        QTest::keyClick(&d, Qt::Key_U, Qt::AltModifier);
-        QTRY_VERIFY(SnipeUnscheduled); // the button is pressed for a moment first
-        QVERIFY(!d.isVisible());
+        child<QLineEdit>(d, "txtBidSecs")->setFocus();
+        QTest::keyClick(child<QLineEdit>(d, "txtBidSecs"), Qt::Key_Return);
+        QTRY_VERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(f->column(m_key, QStringLiteral("AUC_Status")).toInt(), 2);
     }
 
     void rowDeletedMeanwhile_data()

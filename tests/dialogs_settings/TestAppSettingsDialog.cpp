@@ -406,6 +406,43 @@ private slots:
         QCOMPARE(tabs->currentIndex(), 2);
     }
 
+    // Enter presses the button that has the focus, and "Finish" from anywhere else.
+    void enterTakesTheFocusedButtonOrFinish_data()
+    {
+        QTest::addColumn<int>("shown"); // the page open when Enter is pressed
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("Finish") << 0 << "cmdOK" << true << 0 << 0;
+        QTest::newRow("a text box") << 2 << "txtConnectMins" << true << 2 << 0;
+        QTest::newRow("Next") << 0 << "cmdNext" << false << 1 << 0;
+        QTest::newRow("Cancel") << 0 << "cmdCancel" << false << 0 << 1;
+    }
+    void enterTakesTheFocusedButtonOrFinish()
+    {
+        QFETCH(int, shown);
+        QFETCH(QString, focus);
+        QFETCH(bool, saved);
+        QFETCH(int, page);
+        QFETCH(int, questions);
+        frmAppSettings d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        fillValid(d);
+        child<QTabWidget>(d, "SSTab1")->setCurrentIndex(shown);
+        auto *target = child<QWidget>(d, focus.toLatin1().constData());
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+        MsgBoxRecorder boxes(MsgBox::Answer::No);
+        QTest::keyClick(target, Qt::Key_Return);
+        QTRY_COMPARE(d.isVisible(), !saved);
+        QCOMPARE(boxes.boxes.size(), questions);
+        QCOMPARE(!gSettings->NotSetup, saved);
+        if (!saved)
+            QCOMPARE(child<QTabWidget>(d, "SSTab1")->currentIndex(), page);
+    }
+
     void cancelAsksWithNoAsDefault()
     {
         frmAppSettings d;

@@ -5,9 +5,11 @@
 #include "MsgBoxRecorder.h"
 #include "TestProgramFolder.h"
 #include "engine/AuctionEngine.h"
+#include "engine/ebayURLS.h"
 #include "mainwindow/AuctionGridPane.h"
 #include "mainwindow/frmAuction.h"
 #include "platform/Database.h"
+#include "platform_gui/DesktopServices.h"
 #include "store/AppSettings.h"
 #include "store/AuctionDatabase.h"
 #include "store/Globals.h"
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -156,7 +159,8 @@ private slots:
         frmAuction w(dialogs, new FakeBrowser);
         QVERIFY(w.Form_Load(QString()));
         gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Title = ? WHERE AUC_ItemNumber = '100'"), {title});
-        w.resize(1024, 768);
+        // Narrow enough that the columns, narrowed to fit as far as they go, still need scrolling.
+        w.resize(640, 480);
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.BuildAuctionGrid(w.selectedFolderKey());
         QTreeWidget *tree = w.gridPane().sftAuctions();
@@ -280,12 +284,64 @@ private slots:
         QTEST(offered, "offered");
     }
 
-    // Alt and a letter reach one command: each menu's items have their own letters, and the
-    // bar's menus do not share one with a button of the window.
+    // The captions as the program has always worded them. A letter moved from its place only
+    // where two commands of one menu, or Alt on the window, would share it.
+    void menuCaptions_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("items");
+        const auto names = [](std::initializer_list<const char *> texts) {
+            QStringList out;
+            for (const char *t : texts)
+                out << QString::fromUtf8(t);
+            return out;
+        };
+        QTest::newRow("File") << "mnuFile"
+                              << "&File" << names({"Log &In", "Log &Out", "E&xit"});
+        QTest::newRow("Tools") << "mnuTools"
+                               << "&Tools"
+                               << names({"Sync Ebay &Time", "&Add New User", "&Remove User", "&Edit My User Profile",
+                                         "A&pplication Settings"});
+        // "&Disconnect" would share D with "&Delete", "&Stop" S with "Refresh &Selected".
+        QTest::newRow("Actions") << "mnuActions"
+                                 << "&Actions"
+                                 << names({"&Connect to the Internet", "D&isconnect from the Internet", "Schedule &Bid",
+                                           "&Delete Selected Auction", "Refresh &Selected Auction",
+                                           "&Refresh Auction List", "S&top Processing", "Sign Me In to eBay",
+                                           "Compact my Database"});
+        QTest::newRow("Help") << "mnuHelp"
+                              << "&Help"
+                              << names(
+                                     {"Zandrift Help", "Auction Icon Legend", "About Zandrift", "Zandrift User Forum"});
+    }
+    void menuCaptions()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, caption);
+        QFETCH(QStringList, items);
+        TestProgramFolder folder;
+        prepare(folder, {}, 0); // dial-up: the connect commands are shown too
+        FakeDialogs dialogs;
+        frmAuction w(dialogs, new FakeBrowser);
+        QVERIFY(w.Form_Load(QString()));
+        QAction *top = w.menuItem(menu);
+        QVERIFY(top && top->menu());
+        QCOMPARE(top->text(), caption);
+        QStringList texts;
+        for (QAction *a : top->menu()->actions())
+            if (!a->isSeparator())
+                texts << a->text();
+        QCOMPARE(texts, items);
+    }
+
+    // Alt and a letter reach one command: a menu's items that have a letter each have their
+    // own, and the bar's menus do not share one with a button of the window ("A&dd Auction"
+    // leaves Alt+A to "&Actions").
     void accessKeysAreUnique()
     {
         TestProgramFolder folder;
-        prepare(folder, {}, 0); // dial-up: the connect commands are shown too
+        prepare(folder, {}, 0);
         FakeDialogs dialogs;
         frmAuction w(dialogs, new FakeBrowser);
         QVERIFY(w.Form_Load(QString()));
@@ -296,9 +352,8 @@ private slots:
             windowKeys << key(top->text());
             QStringList keys;
             for (QAction *a : top->menu()->actions()) {
-                if (a->isSeparator())
+                if (a->isSeparator() || key(a->text()).isEmpty())
                     continue;
-                QVERIFY2(!key(a->text()).isEmpty(), qPrintable(a->text()));
                 QVERIFY2(!keys.contains(key(a->text())), qPrintable(a->text()));
                 keys << key(a->text());
             }
@@ -309,6 +364,58 @@ private slots:
         for (const QString &k : windowKeys)
             QVERIFY2(windowKeys.count(k) == 1, qPrintable(k));
         QVERIFY(windowKeys.contains(key(QStringLiteral("&Actions"))));
+        QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("cmdAuctionAdd"))->text(), QStringLiteral("A&dd Auction"));
+    }
+
+    // Help opens the shipped help page; the forum opens only an address eburl.zdx names, and
+    // without one the command says so.
+    void helpAndForumPages_data()
+    {
+        QTest::addColumn<QString>("forum");
+        QTest::newRow("no forum address") << "";
+        QTest::newRow("a forum address") << "https://forum.example.org/zandrift/";
+    }
+    void helpAndForumPages()
+    {
+        QFETCH(QString, forum);
+        TestProgramFolder folder;
+        prepare(folder, {});
+        if (!forum.isEmpty()) {
+            QFile urls(folder.file(QStringLiteral("eburl.zdx")));
+            QVERIFY(urls.open(QIODevice::Append));
+            urls.write("\nForumURL|" + forum.toUtf8() + "\n");
+        }
+        gURLs.reset();
+        FakeDialogs dialogs;
+        frmAuction w(dialogs, new FakeBrowser);
+        QVERIFY(w.Form_Load(QString()));
+        QList<QUrl> opened;
+        DesktopServices::setOpener([&opened](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+        MsgBoxRecorder boxes;
+        w.menuItem(QStringLiteral("mnuHelpHelp"))->trigger();
+        w.menuItem(QStringLiteral("mnuHelpForum"))->trigger();
+        DesktopServices::setOpener({});
+        gURLs.reset();
+
+        QVERIFY(!opened.isEmpty());
+        const QString help = folder.file(QStringLiteral("html/help.html"));
+        QCOMPARE(opened.first(), QUrl::fromLocalFile(help));
+        QFile page(help);
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        QVERIFY(page.readAll().contains("Your first snipe"));
+        if (forum.isEmpty()) {
+            QCOMPARE(opened.size(), 1);
+            QCOMPARE(boxes.boxes.size(), 1);
+            QCOMPARE(boxes.boxes[0].prompt, QStringLiteral("No address is configured for the Zandrift User Forum: "
+                                                           "eburl.zdx in the program folder names no ForumURL."));
+            QCOMPARE(boxes.boxes[0].title, QStringLiteral("Zandrift User Forum"));
+        } else {
+            QCOMPARE(opened, (QList<QUrl>{QUrl::fromLocalFile(help), QUrl(forum)}));
+            QVERIFY(boxes.boxes.isEmpty());
+        }
     }
 
     void enablingFollowsTheState_data()

@@ -462,6 +462,44 @@ private slots:
         QVERIFY(!dialogs.calls.contains(QStringLiteral("closeConfirmation")));
         QVERIFY(!w.engine().timersEnabled());
     }
+
+    // A command whose dialog the session end ends does not wake the closed window's timers.
+    void sessionEndDuringACommandsDialog_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("Compact my Database") << "mnuActionsCompactDB"
+                                             << "compactDatabase";
+        QTest::newRow("Application Settings") << "mnuToolsSystemSettings"
+                                              << "systemSettings";
+    }
+    void sessionEndDuringACommandsDialog()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, dialog);
+        TestProgramFolder folder;
+        Prepared p;
+        p.autoLogOnUser = true;
+        prepare(folder, p);
+        FakeDialogs dialogs;
+        auto *browser = new FakeBrowser;
+        frmAuction w(dialogs, browser);
+        dialogs.onOpen = [&w, dialog](const QString &name) {
+            if (name == dialog)
+                w.closeForShutdown();
+        };
+        QVERIFY(w.Form_Load(QString()));
+        while (w.engine().queue().NextItem()) {
+        } // the start's clock synchronisation
+        if (!browser->navigations.isEmpty())
+            browser->finishLoad(browser->navigations.last()); // the start page
+        w.ToggleToolBarsMenus();
+        QVERIFY(w.menuItem(command)->isEnabled());
+        w.menuItem(command)->trigger();
+        QCOMPARE(dialogs.calls.count(dialog), 1);
+        QVERIFY(w.isClosed());
+        QVERIFY(!w.engine().timersEnabled());
+    }
 };
 
 QTEST_MAIN(TestStartup)

@@ -288,6 +288,52 @@ private slots:
         }
         QCOMPARE(icon->isShown(), iconAfter);
     }
+
+    // "Do Not Close" from the tray menu leaves the window shown as a restore leaves it: the
+    // user back and the imports and refreshes the minimise set aside queued again.
+    void doNotCloseFromTheTrayCarriesOnTheWork()
+    {
+        TestProgramFolder folder;
+        prepare(folder, true, false, true);
+        FakeDialogs dialogs;
+        dialogs.onOpen = [](const QString &name) {
+            if (name == QLatin1String("closeConfirmation"))
+                CloseResult = 1;
+        };
+        frmAuction w(dialogs, new FakeBrowser);
+        giveFakeTray(w, true);
+        QVERIFY(w.Form_Load(QString()));
+        w.engine().setTimersEnabled(false); // nothing is sent: the queue is only looked at
+        while (w.engine().queue().NextItem()) {
+        }
+        if (!gCurrentUser) {
+            CurrentUser::instance().signIn(gUsers->Users().front());
+            w.LoadAuctionScreen();
+        }
+        const qint32 user = gCurrentUser->PrimaryKey;
+        QStringList asked;
+        for (int i = 0; i < 3; ++i) {
+            const QString number = QString::number(27200 + i);
+            const QItemPtr item = i < 2 ? BNQItem::import(number, user, 1) : BNQItem::refresh(number, user, 1);
+            w.engine().queue().Add(item);
+            asked << item->message;
+        }
+        w.showMinimized();
+        QTRY_VERIFY(w.isHidden());
+        QCOMPARE(w.engine().queue().Count(), 0);
+
+        trayAction(w, "mnuTrayPopupClose")->trigger();
+        QVERIFY(queuedWorkDone(w));
+        QCOMPARE(dialogs.calls.count(QStringLiteral("closeConfirmation")), 1);
+        QVERIFY(w.isVisible());
+        QVERIFY(!gClosing);
+        QVERIFY(gCurrentUser);
+        QCOMPARE(gCurrentUser->PrimaryKey, user);
+        QStringList queued;
+        for (const auto &item : w.engine().queue().items())
+            queued << item->message;
+        QCOMPARE(queued, asked);
+    }
 };
 
 QTEST_MAIN(TestTray)

@@ -275,12 +275,45 @@ private slots:
         QCOMPARE(m_wb->navigations, (QList<QUrl>{news, BrowserPane::localPage()}));
         QVERIFY(boxes.boxes.isEmpty());
 
-        // The toolbar's news button reports the failure, then shows the local page too.
+        // The toolbar's news button goes to the shipped page alone, online or not.
+        for (bool online : {true, false}) {
+            m_online = online;
+            m_wb->navigations.clear();
+            m_pane->tbrNews_Click();
+            QCOMPARE(m_wb->navigations, QList<QUrl>{BrowserPane::localPage()});
+            m_wb->finishLoad(BrowserPane::localPage());
+        }
+        QVERIFY(boxes.boxes.isEmpty());
+    }
+
+    // The search button goes where eburl.zdx says, and says so plainly when it names nothing.
+    void searchPage_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("none configured") << "";
+        QTest::newRow("configured") << "http://127.0.0.1:9/search.html";
+    }
+    void searchPage()
+    {
+        QFETCH(QString, address);
+        UseURLs();
+        QVERIFY(gURLs);
+        const QString kept = std::exchange(gURLs->SearchURL, address);
+        MsgBoxRecorder boxes;
         m_wb->navigations.clear();
-        m_pane->tbrNews_Click();
-        m_wb->failLoad(news);
-        QCOMPARE(boxes.boxes.size(), 1);
-        QCOMPARE(m_wb->navigations, (QList<QUrl>{news, BrowserPane::localPage()}));
+        m_pane->button(QStringLiteral("search"))->trigger();
+        gURLs->SearchURL = kept;
+        if (address.isEmpty()) {
+            QVERIFY(m_wb->navigations.isEmpty());
+            QCOMPARE(boxes.boxes.size(), 1);
+            QCOMPARE(boxes.boxes[0].prompt,
+                     QStringLiteral("No search page is configured: eburl.zdx in the program folder names no "
+                                    "SearchURL."));
+            QCOMPARE(boxes.boxes[0].title, QStringLiteral("Search"));
+        } else {
+            QCOMPARE(m_wb->navigations, QList<QUrl>{QUrl(address)});
+            QVERIFY(boxes.boxes.isEmpty());
+        }
     }
 
     void siteButtonGoesToTheSiteHost()

@@ -461,8 +461,8 @@ private slots:
         const QSize designed(900, 650);
         QTest::newRow("640 wide") << QSize(640, 480) << QSize(608, 456);
         QTest::newRow("800 wide") << QSize(800, 600) << QSize(640, 540);
-        QTest::newRow("1024 x 768") << QSize(1024, 768) << QSize(716, 691);
-        QTest::newRow("1280 wide") << QSize(1280, 1024) << QSize(896, 819);
+        QTest::newRow("1024 x 768") << QSize(1024, 768) << QSize(1024, 691);
+        QTest::newRow("1280 wide") << QSize(1280, 1024) << QSize(1280, 819);
         QTest::newRow("1600 wide keeps the designed size") << QSize(1600, 1200) << designed;
     }
     void firstSizeFollowsTheScreen()

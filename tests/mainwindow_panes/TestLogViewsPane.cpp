@@ -95,7 +95,7 @@ private slots:
     {
         const qint32 a = addAuction(1, QStringLiteral("100"));
         const qint32 b = addAuction(1, QStringLiteral("200"));
-        // Written later but stamped earlier: the view keeps the order of writing, newest on top.
+        // Written later but stamped earlier: the view keeps the order of writing, oldest first.
         log(a, 1, QStringLiteral("first"), 30);
         log(b, 1, QStringLiteral("other auction"), 31);
         log(a, 2, QStringLiteral("other user"), 32);
@@ -104,8 +104,8 @@ private slots:
 
         LogViewsPane pane;
         pane.setSelectedAuction(a, true);
-        QCOMPARE(rows(pane.auctionLogRows()), (QStringList{QStringLiteral("12/10/2026 9:15:03 AM | second"),
-                                                           QStringLiteral("12/10/2026 9:35:03 AM | first")}));
+        QCOMPARE(rows(pane.auctionLogRows()), (QStringList{QStringLiteral("12/10/2026 9:35:03 AM | first"),
+                                                           QStringLiteral("12/10/2026 9:15:03 AM | second")}));
 
         signIn(2, QStringLiteral("bob"));
         pane.ShowAuctionLog();
@@ -143,7 +143,7 @@ private slots:
         }
     }
 
-    void errorLogShowsAllUsersNewestFirstAndKeepsTheAuctionLog()
+    void errorLogShowsAllUsersOldestStampFirstAndKeepsTheAuctionLog()
     {
         const qint32 a = addAuction(1, QStringLiteral("100"));
         log(0, 2, QStringLiteral("bob's connection failed"), 20);
@@ -155,10 +155,11 @@ private slots:
         pane.setSelectedAuction(a, true);
         QCOMPARE(pane.auctionLogRows().rowCount(), 1);
         pane.ShowErrorLog();
+        // By time stamp, rows of one second in the order of writing.
         QCOMPARE(rows(pane.errorLogRows()),
-                 (QStringList{QStringLiteral("12/10/2026 9:25:03 AM | nobody signed in"),
-                              QStringLiteral("12/10/2026 9:15:03 AM | ann's time sync failed"),
-                              QStringLiteral("12/10/2026 9:25:03 AM | bob's connection failed")}));
+                 (QStringList{QStringLiteral("12/10/2026 9:15:03 AM | ann's time sync failed"),
+                              QStringLiteral("12/10/2026 9:25:03 AM | bob's connection failed"),
+                              QStringLiteral("12/10/2026 9:25:03 AM | nobody signed in")}));
         QCOMPARE(rows(pane.auctionLogRows()), QStringList{QStringLiteral("12/10/2026 9:10:03 AM | an auction row")});
     }
 
@@ -180,19 +181,22 @@ private slots:
         pane.setSelectedAuction(a, true);
         pane.ShowErrorLog();
         LogRowsModel &log = general ? pane.errorLogRows() : pane.auctionLogRows();
-        // The newest page only; each fetch reads the next older one.
+        // The newest page only, oldest first; each fetch puts the next older one in front.
         QCOMPARE(log.rowCount(), LogRowsModel::kPageRows);
-        QCOMPARE(log.message(0), QStringLiteral("row %1").arg(count));
+        QCOMPARE(log.message(0), QStringLiteral("row %1").arg(count - LogRowsModel::kPageRows + 1));
+        QCOMPARE(log.message(LogRowsModel::kPageRows - 1), QStringLiteral("row %1").arg(count));
         for (int fetched = 1; fetched <= 5; ++fetched) {
-            QVERIFY(log.canFetchMore(QModelIndex()));
-            log.fetchMore(QModelIndex());
-            QCOMPARE(log.rowCount(), std::min(count, (fetched + 1) * LogRowsModel::kPageRows));
+            QVERIFY(log.canFetchOlder());
+            const int before = log.rowCount();
+            QCOMPARE(log.fetchOlder(), std::min(count, (fetched + 1) * LogRowsModel::kPageRows) - before);
         }
-        QVERIFY(!log.canFetchMore(QModelIndex()));
+        QVERIFY(!log.canFetchOlder());
+        QCOMPARE(log.rowCount(), count);
         for (int r = 0; r < count; ++r)
-            QCOMPARE(log.message(r), QStringLiteral("row %1").arg(count - r));
+            QCOMPARE(log.message(r), QStringLiteral("row %1").arg(r + 1));
 
-        // The view asks for more as it is scrolled to the end.
+        // Shown, the view stands at the newest row; scrolled to its top it reads the older page
+        // and keeps the row that was on top in sight.
         pane.resize(600, 400);
         pane.show();
         QTreeView *view = general ? pane.sftErrorLog() : pane.sftAuctionLog();
@@ -200,20 +204,23 @@ private slots:
         pane.ShowErrorLog();
         pane.ShowAuctionLog();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
-        QTest::qWait(50);
-        const int read = log.rowCount();
-        QVERIFY2(read < count, qPrintable(QString::number(read)));
-        view->scrollToBottom();
-        QTRY_VERIFY(log.rowCount() > read);
+        QCOMPARE(log.rowCount(), LogRowsModel::kPageRows);
+        const auto lastShown = [view] { return view->indexAt(QPoint(5, view->viewport()->height() - 3)).row(); };
+        QTRY_COMPARE(lastShown(), LogRowsModel::kPageRows - 1);
+        view->scrollToTop();
+        QTRY_COMPARE(log.rowCount(), 2 * LogRowsModel::kPageRows);
+        QTRY_COMPARE(view->indexAt(QPoint(5, 3)).row(), LogRowsModel::kPageRows);
+        QCOMPARE(log.message(view->indexAt(QPoint(5, 3)).row()),
+                 QStringLiteral("row %1").arg(count - LogRowsModel::kPageRows + 1));
     }
 
-    void newRowsGoOnTopWithoutAReload_data()
+    void newRowsGoAtTheEndWithoutAReload_data()
     {
         QTest::addColumn<bool>("general");
         QTest::newRow("auction log") << false;
         QTest::newRow("error log") << true;
     }
-    void newRowsGoOnTopWithoutAReload()
+    void newRowsGoAtTheEndWithoutAReload()
     {
         QFETCH(bool, general);
         const qint32 a = addAuction(1, QStringLiteral("100"));
@@ -221,8 +228,13 @@ private slots:
         const qint32 shown = general ? 0 : a;
         logMany(shown, 1, LogRowsModel::kPageRows + 10);
         LogViewsPane pane;
+        pane.resize(600, 400);
+        pane.show();
+        QTreeView *tree = general ? pane.sftErrorLog() : pane.sftAuctionLog();
+        tree->show();
         pane.setSelectedAuction(a, true);
         pane.ShowErrorLog();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
         LogRowsModel &view = general ? pane.errorLogRows() : pane.auctionLogRows();
         QSignalSpy resets(&view, &QAbstractItemModel::modelReset);
         QSignalSpy inserted(&view, &QAbstractItemModel::rowsInserted);
@@ -235,18 +247,23 @@ private slots:
         QCOMPARE(resets.size(), 0);
         QCOMPARE(inserted.size(), 1);
         const QStringList expected =
-            general ? QStringList{QStringLiteral("newest"), QStringLiteral("another user's"), QStringLiteral("newer")}
-                    : QStringList{QStringLiteral("newest"), QStringLiteral("newer")};
-        QCOMPARE(inserted[0].at(1).toInt(), 0);
-        QCOMPARE(inserted[0].at(2).toInt(), expected.size() - 1);
+            general ? QStringList{QStringLiteral("newer"), QStringLiteral("another user's"), QStringLiteral("newest")}
+                    : QStringList{QStringLiteral("newer"), QStringLiteral("newest")};
+        QCOMPARE(inserted[0].at(1).toInt(), LogRowsModel::kPageRows);
+        QCOMPARE(inserted[0].at(2).toInt(), LogRowsModel::kPageRows + expected.size() - 1);
         QCOMPARE(view.rowCount(), LogRowsModel::kPageRows + expected.size());
         for (int r = 0; r < expected.size(); ++r)
-            QCOMPARE(view.message(r), expected[r]);
-        QCOMPARE(view.message(expected.size()), QStringLiteral("row %1").arg(LogRowsModel::kPageRows + 10));
-
+            QCOMPARE(view.message(LogRowsModel::kPageRows + r), expected[r]);
+        QCOMPARE(view.message(LogRowsModel::kPageRows - 1), QStringLiteral("row %1").arg(LogRowsModel::kPageRows + 10));
+        // A view standing at the newest row follows the new ones.
+        QTRY_COMPARE(tree->indexAt(QPoint(5, tree->viewport()->height() - 3)).row(), view.rowCount() - 1);
         // Nothing new: nothing changes.
         general ? pane.errorLogChanged() : pane.auctionLogChanged();
         QCOMPARE(inserted.size(), 1);
+        // The rows written since are not read again with the older pages.
+        while (view.canFetchOlder())
+            view.fetchOlder();
+        QCOMPARE(view.rowCount(), LogRowsModel::kPageRows + 10 + expected.size());
 
         if (!general) {
             // Another user signed in: that user's rows of the auction are read.
@@ -326,7 +343,13 @@ private slots:
         const QString path = m_folder->file(QStringLiteral("logs/ann_42.txt"));
         QVERIFY(!QFile::exists(path));
         pane.mnuLogPopUpExport_Click(); // a second click meanwhile starts nothing
-        QTRY_VERIFY(!pane.exporting());
+        // Each call of the writer writes one slice, until the last ends the export.
+        int calls = 0;
+        while (pane.WriteAuctionLogFile())
+            ++calls;
+        QCOMPARE(calls, 1);
+        QVERIFY(!pane.exporting());
+        QVERIFY(!pane.WriteAuctionLogFile());
         QCOMPARE(boxes.boxes.size(), 0);
         QCOMPARE(m_opened.size(), 1);
         const QList<QByteArray> lines = readAll(path).split('\n');

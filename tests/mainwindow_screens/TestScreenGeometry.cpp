@@ -8,10 +8,12 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegion>
 #include <QTabBar>
+#include <QTreeWidget>
 #include <QWebEngineView>
 #include <QtTest>
 
@@ -115,6 +117,27 @@ QStringList problemsOf(QWidget &top)
     return problems;
 }
 
+// Where the grid's "Time Left" column lies: empty when it is shown whole, else why not.
+QString timeLeftHidden(QWidget &top)
+{
+    const auto *grid = top.findChild<QTreeWidget *>(QStringLiteral("sftAuctions"));
+    if (!grid || !grid->isVisible())
+        return QStringLiteral("no auction grid shown");
+    for (int col = 0; col < grid->columnCount(); ++col) {
+        if (grid->headerItem()->text(col) != QLatin1String("Time Left"))
+            continue;
+        const int left = grid->header()->sectionViewportPosition(col);
+        const int right = left + grid->header()->sectionSize(col);
+        if (left >= 0 && right <= grid->viewport()->width())
+            return QString();
+        return QStringLiteral("\"Time Left\" spans %1 to %2 of a grid %3 wide")
+            .arg(left)
+            .arg(right)
+            .arg(grid->viewport()->width());
+    }
+    return QStringLiteral("no \"Time Left\" column");
+}
+
 } // namespace
 
 class TestScreenGeometry : public QObject
@@ -139,10 +162,15 @@ private slots:
         });
         QStringList states;
         QStringList problems;
+        QStringList timeLeft; // the first view at each first size shows the time left whole
         QString error;
         const bool walked = ScreenWalk::walk(
             [&](QWidget &shown, const QString &name) {
                 states << name;
+                if (name.endsWith(QLatin1String("-window-auctions"))) {
+                    if (const QString hidden = timeLeftHidden(shown); !hidden.isEmpty())
+                        timeLeft << name + QStringLiteral(": ") + hidden;
+                }
                 for (const QString &problem : problemsOf(shown))
                     problems << name + QStringLiteral(": ") + problem;
             },
@@ -154,6 +182,7 @@ private slots:
         for (const QSize &screen : ScreenWalk::screens())
             QVERIFY(states.contains(QStringLiteral("%1x%2-window-add-strip").arg(screen.width()).arg(screen.height())));
         QVERIFY(states.contains(QStringLiteral("dialog-settings-4")));
+        QVERIFY2(timeLeft.isEmpty(), qPrintable(timeLeft.join(QLatin1Char('\n'))));
         for (const QString &problem : problems)
             qWarning("%s", qPrintable(problem));
         QVERIFY2(problems.isEmpty(), "controls squeezed, out of their window or over another (above)");

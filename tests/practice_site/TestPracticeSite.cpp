@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTimeZone>
 #include <QUrl>
 #include <QtTest>
@@ -69,6 +70,7 @@ private slots:
     void latencyLinkHoldsBothWays();
     void latencyLinkFailsBeforeTheSite_data();
     void latencyLinkFailsBeforeTheSite();
+    void helpNamesTheDemoAccount();
 
 private:
     std::string post(const std::string &command, const std::string &body);
@@ -79,6 +81,30 @@ private:
     std::unique_ptr<PracticeSite> m_site;
     std::unique_ptr<httplib::Client> m_client;
 };
+
+// Whoever points a program folder of their own at the site needs its account: the site's
+// --help and the README's first snipe both give it.
+void TestPracticeSite::helpNamesTheDemoAccount()
+{
+    const QString user = QLatin1Char('"') + QLatin1String(PracticeSite::kDemoUser) + QLatin1Char('"');
+    const QString password = QLatin1Char('"') + QLatin1String(PracticeSite::kDemoPassword) + QLatin1Char('"');
+    QProcess site;
+    site.start(QStringLiteral(ZANDRIFT_PRACTICE_SITE), {QStringLiteral("--help")});
+    QVERIFY(site.waitForFinished(10000));
+    QCOMPARE(site.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(site.exitCode(), 0);
+    const QString help = QString::fromUtf8(site.readAllStandardOutput());
+    QVERIFY2(help.contains(user) && help.contains(password), qPrintable(help));
+
+    QFile readme(QStringLiteral(ZANDRIFT_SOURCE_DATA "/../README.md"));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QString firstSnipe = QString::fromUtf8(readme.readAll())
+                                   .section(QStringLiteral("## Your first snipe"), 1)
+                                   .section(QStringLiteral("\n## "), 0, 0);
+    QVERIFY(!firstSnipe.isEmpty());
+    for (const char *word : {PracticeSite::kDemoUser, PracticeSite::kDemoPassword})
+        QVERIFY2(firstSnipe.contains(QLatin1Char('`') + QLatin1String(word) + QLatin1Char('`')), word);
+}
 
 void TestPracticeSite::init()
 {

@@ -164,7 +164,9 @@ private slots:
     }
 
     // The purge never reaches a running auction or a live snipe: counts below a day are taken as
-    // the default, the end is read on the site's clock, and a scheduled or submitted row stays.
+    // the default, and a scheduled or submitted row stays. The end (the site's clock) is compared
+    // with this clock's cutoff unshifted: a site up to 20 hours behind never loses a running
+    // auction to a count of one day.
     void purgeSparesLiveAuctions_data()
     {
         QTest::addColumn<int>("days");
@@ -175,8 +177,9 @@ private slots:
         QTest::newRow("no count, site 3 hours behind, ends in 2 hours") << 0 << 3 << 2 << -2 << true;
         QTest::newRow("negative count, running") << -30 << 0 << 1 << -5 << true;
         QTest::newRow("negative count, ended yesterday") << -30 << 0 << 1 << 24 << true;
-        QTest::newRow("count 1, site behind, ended 22 hours ago") << 1 << 3 << 1 << 22 << true;
-        QTest::newRow("count 1, site ahead, ended 25 hours ago") << 1 << -3 << 1 << 25 << false;
+        QTest::newRow("count 1, site 3 hours behind, ended 22 hours ago") << 1 << 3 << 1 << 22 << false;
+        QTest::newRow("count 1, site 3 hours ahead, ended 25 hours ago") << 1 << -3 << 1 << 25 << true;
+        QTest::newRow("count 1, site 20 hours behind, running") << 1 << 20 << 1 << -1 << true;
         QTest::newRow("30 days, ended 31 days ago") << 30 << 0 << 6 << 31 * 24 << false;
         QTest::newRow("30 days, scheduled, ended 31 days ago") << 30 << 0 << 2 << 31 * 24 << true;
         QTest::newRow("30 days, bid submitted, ended 31 days ago") << 30 << 0 << 3 << 31 * 24 << true;
@@ -265,69 +268,82 @@ private slots:
         QCOMPARE(gDB->openQuery(QStringLiteral("SELECT * FROM Auctions"))->recordCount(), 1);
     }
 
-    // The views read the newest rows a page at a time, the export an auction's rows in order.
+    // The views read a log a page at a time, oldest first within a page: the general log by its
+    // time stamps, an auction's rows in the order of writing; then what was written after. The
+    // export reads an auction's rows in order.
     void pagesOfRows_data()
     {
-        QTest::addColumn<bool>("inOrder");
+        QTest::addColumn<QString>("read"); // "page", "after" or "inOrder"
         QTest::addColumn<qint32>("auction");
         QTest::addColumn<qint32>("user");
-        QTest::addColumn<QString>("after"); // the row whose key bounds the page; empty for none
-        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("upTo"); // the row whose key bounds the pages; empty for none
+        QTest::addColumn<QString>("from"); // the row before (page) or after (the others); empty for none
         QTest::addColumn<int>("limit");
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("general, every row")
-            << false << 0 << 0 << QStringLiteral("") << QStringLiteral("") << 100
-            << QStringList{QStringLiteral("g3"), QStringLiteral("g2"), QStringLiteral("g1")};
-        QTest::newRow("general, a page") << false << 0 << 0 << QStringLiteral("") << QStringLiteral("") << 2
-                                         << QStringList{QStringLiteral("g3"), QStringLiteral("g2")};
-        QTest::newRow("general, the next page")
-            << false << 0 << 0 << QStringLiteral("") << QStringLiteral("g2") << 2 << QStringList{QStringLiteral("g1")};
-        QTest::newRow("general, newer ones") << false << 0 << 0 << QStringLiteral("g1") << QStringLiteral("") << 100
-                                             << QStringList{QStringLiteral("g3"), QStringLiteral("g2")};
-        QTest::newRow("an auction of a user")
-            << false << 5 << 1 << QStringLiteral("") << QStringLiteral("") << 100
-            << QStringList{QStringLiteral("a3"), QStringLiteral("a2"), QStringLiteral("a1")};
-        QTest::newRow("an auction of another user")
-            << false << 5 << 2 << QStringLiteral("") << QStringLiteral("") << 100 << QStringList{QStringLiteral("b1")};
-        QTest::newRow("in order") << true << 5 << 1 << QStringLiteral("") << QStringLiteral("") << 100
-                                  << QStringList{QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3")};
-        QTest::newRow("in order, the next slice")
-            << true << 5 << 1 << QStringLiteral("a1") << QStringLiteral("") << 1 << QStringList{QStringLiteral("a2")};
+        const auto list = [](const char *names) { return QString::fromLatin1(names).split(QLatin1Char(' ')); };
+        QTest::newRow("general, by time stamp") << "page" << 0 << 0 << ""
+                                                << "" << 100 << list("g2 g1 g3");
+        QTest::newRow("general, the newest page") << "page" << 0 << 0 << ""
+                                                  << "" << 2 << list("g1 g3");
+        QTest::newRow("general, the next older page") << "page" << 0 << 0 << ""
+                                                      << "g1" << 2 << list("g2");
+        QTest::newRow("general, up to a row") << "page" << 0 << 0 << "g2"
+                                              << "" << 100 << list("g2 g1");
+        QTest::newRow("general, written after") << "after" << 0 << 0 << ""
+                                                << "g1" << 0 << list("g2 g3");
+        QTest::newRow("an auction of a user") << "page" << 5 << 1 << ""
+                                              << "" << 100 << list("a1 a2 a3");
+        QTest::newRow("an auction, the next older page") << "page" << 5 << 1 << ""
+                                                         << "a3" << 1 << list("a2");
+        QTest::newRow("an auction, up to a row") << "page" << 5 << 1 << "c1"
+                                                 << "" << 100 << list("a1 a2");
+        QTest::newRow("an auction of another user") << "page" << 5 << 2 << ""
+                                                    << "" << 100 << list("b1");
+        QTest::newRow("an auction, written after") << "after" << 5 << 1 << ""
+                                                   << "a1" << 0 << list("a2 a3");
+        QTest::newRow("in order") << "inOrder" << 5 << 1 << ""
+                                  << "" << 100 << list("a1 a2 a3");
+        QTest::newRow("in order, the next slice") << "inOrder" << 5 << 1 << ""
+                                                  << "a1" << 1 << list("a2");
     }
     void pagesOfRows()
     {
-        QFETCH(bool, inOrder);
+        QFETCH(QString, read);
         QFETCH(qint32, auction);
         QFETCH(qint32, user);
-        QFETCH(QString, after);
-        QFETCH(QString, before);
+        QFETCH(QString, upTo);
+        QFETCH(QString, from);
         QFETCH(int, limit);
         QFETCH(QStringList, rows);
-        QHash<QString, qint64> keys;
+        QHash<QString, log_store::Entry> written;
         const struct
         {
             qint32 auction, user;
             const char *message;
-        } written[] = {{0, 0, "g1"}, {5, 1, "a1"}, {5, 2, "b1"}, {0, 1, "g2"},
-                       {5, 1, "a2"}, {6, 1, "c1"}, {0, 0, "g3"}, {5, 1, "a3"}};
-        for (const auto &w : written) {
+            int minutes; // the stamp, after m_now
+        } logged[] = {{0, 0, "g1", 0}, {5, 1, "a1", 9}, {5, 2, "b1", 0}, {0, 1, "g2", -5},
+                      {5, 1, "a2", 0}, {6, 1, "c1", 0}, {0, 0, "g3", 1}, {5, 1, "a3", -9}};
+        for (const auto &w : logged) {
+            const QDateTime at = m_now.addSecs(60 * w.minutes);
             gDB->execute(QStringLiteral("INSERT INTO Logs (LOG_TimeStamp, LOG_Auction, LOG_User, LOG_Message) "
                                         "VALUES (?, ?, ?, ?)"),
-                         {m_now, w.auction, w.user, QLatin1String(w.message)});
-            keys[QLatin1String(w.message)] = gDB->openQuery(QStringLiteral("SELECT max(LOG_Primary) AS k FROM Logs"))
-                                                 ->value(QStringLiteral("k"))
-                                                 .toLongLong();
+                         {at, w.auction, w.user, QLatin1String(w.message)});
+            written[QLatin1String(w.message)] = {log_store::lastKey(*gDB), at, QLatin1String(w.message)};
         }
-        const qint64 afterKey = after.isEmpty() ? 0 : keys.value(after);
-        const qint64 beforeKey = before.isEmpty() ? std::numeric_limits<qint64>::max() : keys.value(before);
-        const QVector<log_store::Entry> entries =
-            inOrder ? log_store::inOrder(*gDB, auction, user, afterKey, limit)
-                    : log_store::newestFirst(*gDB, auction, user, afterKey, beforeKey, limit);
+        const qint64 bound = upTo.isEmpty() ? log_store::lastKey(*gDB) : written.value(upTo).key;
+        const log_store::Entry mark = written.value(from);
+        QVector<log_store::Entry> entries;
+        if (read == QLatin1String("page"))
+            entries = log_store::pageBefore(*gDB, auction, user, bound, from.isEmpty() ? nullptr : &mark, limit);
+        else if (read == QLatin1String("after"))
+            entries = log_store::writtenAfter(*gDB, auction, user, mark.key);
+        else
+            entries = log_store::inOrder(*gDB, auction, user, from.isEmpty() ? 0 : mark.key, limit);
         QStringList got;
         for (const log_store::Entry &e : entries) {
             got << e.message;
-            QCOMPARE(e.key, keys.value(e.message));
-            QCOMPARE(e.stamp, m_now);
+            QCOMPARE(e.key, written.value(e.message).key);
+            QCOMPARE(e.stamp, written.value(e.message).stamp);
         }
         QCOMPARE(got, rows);
     }

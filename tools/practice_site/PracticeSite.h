@@ -110,10 +110,13 @@ public:
 
     // The /control/... addresses for driving the stand-alone site over HTTP.
     void setHttpControl(bool enabled);
-    // A handful of auctions that end a few minutes from now, and a site user "snipetester".
+    // A handful of auctions that end a few minutes from now, and the site account kDemoUser.
     void loadDemoScenario();
 
     static constexpr const char *kDllPath = "/aw-cgi/eBayISAPI.dll";
+    // The demo scenario's site account, for the profile wizard of a program folder of one's own.
+    static constexpr const char *kDemoUser = "snipetester";
+    static constexpr const char *kDemoPassword = "secret";
 
 private:
     struct Impl;

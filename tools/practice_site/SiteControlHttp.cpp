@@ -101,7 +101,7 @@ bool PracticeSite::Impl::handleControl(const httplib::Request &req, httplib::Res
 void PracticeSite::loadDemoScenario()
 {
     const QDateTime t = now();
-    addUser(QStringLiteral("snipetester"), QStringLiteral("secret"));
+    addUser(QLatin1String(kDemoUser), QLatin1String(kDemoPassword));
     struct Row
     {
         const char *item, *title, *seller;

@@ -8,9 +8,19 @@
 #include <pthread.h>
 
 namespace {
-void usage()
+void usage(std::FILE *to)
 {
-    std::fprintf(stderr, "usage: zandrift-practice-site [--port N] [--scenario demo] [--no-control]\n");
+    std::fprintf(to,
+                 "usage: zandrift-practice-site [--port N] [--scenario demo] [--no-control]\n"
+                 "\n"
+                 "The practice auction site, on 127.0.0.1 only.\n"
+                 "  --port N          listen on port N (8088 unless told: the port the shipped eburl.zdx names)\n"
+                 "  --scenario demo   five auctions ending a few minutes from now, and the site account\n"
+                 "                    \"%s\" with the password \"%s\": give both to Zandrift's profile\n"
+                 "                    wizard as \"eBay User Name\" and \"eBay User Password\"\n"
+                 "  --no-control      no /control/ addresses for driving the site over HTTP\n"
+                 "  --help            this text\n",
+                 practice::PracticeSite::kDemoUser, practice::PracticeSite::kDemoPassword);
 }
 } // namespace
 
@@ -24,19 +34,22 @@ int main(int argc, char **argv)
             bool ok = false;
             port = QByteArray(argv[++i]).toInt(&ok);
             if (!ok || port < 0 || port > 65535) {
-                usage();
+                usage(stderr);
                 return 2;
             }
         } else if (!std::strcmp(argv[i], "--scenario") && i + 1 < argc) {
             demo = !std::strcmp(argv[++i], "demo");
             if (!demo) {
-                usage();
+                usage(stderr);
                 return 2;
             }
         } else if (!std::strcmp(argv[i], "--no-control")) {
             control = false;
+        } else if (!std::strcmp(argv[i], "--help")) {
+            usage(stdout);
+            return 0;
         } else {
-            usage();
+            usage(stderr);
             return 2;
         }
     }
