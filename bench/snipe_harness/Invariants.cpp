@@ -158,6 +158,12 @@ Verdict judge(const AuctionPlan &plan, const AuctionOutcome &o)
         v.statuses = inPlace ? std::set<int>{7} : std::set<int>{6, 7};
         v.why = QStringLiteral("the site has no bid of the user");
         v.needsReason = true;
+        // The site's minimum was already above the user's maximum at the preparatory bid: the
+        // conversation ends as outbid, as the site said.
+        if (o.belowMinimumAtPrepare) {
+            v.statuses.insert(5);
+            v.why += QStringLiteral(", and answered the preparatory bid below the minimum");
+        }
     }
     // Where several items sell, the item page names no high bidder: the program may say so.
     if (plan.quantity > 1) {

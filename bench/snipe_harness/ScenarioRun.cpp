@@ -511,6 +511,10 @@ Outcome runScenario(const Plan &plan)
         o.site = f.site.auction(item);
         if (const auto s = f.site.standing(item))
             o.standing = *s;
+        for (const practice::RecordedRequest &r : out.requests)
+            if (r.command == QLatin1String("MakeBid") && r.outcome == QLatin1String("below_minimum") &&
+                r.body.contains("item=" + item.toUtf8() + "&"))
+                o.belowMinimumAtPrepare = true;
         o.rowExists = f.column(o.key, QStringLiteral("AUC_Primary")).isValid();
         if (o.rowExists) {
             o.status = f.column(o.key, QStringLiteral("AUC_Status")).toInt();

@@ -37,6 +37,8 @@ struct AuctionOutcome
     // The site's record after the end.
     std::optional<practice::Auction> site;
     practice::Standing standing;
+    // The site answered a preparatory bid of the user that the minimum was above it.
+    bool belowMinimumAtPrepare = false;
 };
 
 struct Outcome
