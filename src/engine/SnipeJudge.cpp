@@ -111,12 +111,16 @@ Verdict judge(const Facts &f)
                 QStringLiteral("This auction was scheduled but the bid was not finalized.  It is likely that Zandrift "
                                "was not running when bidding window was open or that your max bid was out-bid near "
                                "the end of the auction.")};
-    case S::BidSubmitted:
+    case S::BidSubmitted: {
+        // A bid went out: a row that reads "scheduled" (a lost write, or a schedule saved after
+        // the post) reads "bid submitted" while the page cannot tell more.
+        const qint32 kept = stored == S::Scheduled ? static_cast<qint32>(S::BidSubmitted) : stored;
         if (me == QLatin1String("UNKNOWN"))
-            return {stored, QStringLiteral("The high bidder at the end of this auction cannot be determined by "
-                                           "Zandrift.  Please view the auction to determine the results of the "
-                                           "auction.")};
-        return {stored, QString()};
+            return {kept, QStringLiteral("The high bidder at the end of this auction cannot be determined by "
+                                         "Zandrift.  Please view the auction to determine the results of the "
+                                         "auction.")};
+        return {kept, QString()};
+    }
     default:
         return {stored, QString()};
     }

@@ -3,6 +3,7 @@
 #include "EngineFixture.h"
 #include "FakeNmcli.h"
 #include "engine/AuctionEngine.h"
+#include "platform/Database.h"
 #include "platform/Clock.h"
 #include "platform/InetTransfer.h"
 #include "store/AppSettings.h"
@@ -88,4 +89,36 @@ inline bool refreshAfterTheEnd(EngineFixture &f, const QString &item)
         return false;
     f.engine->queue().Add(refreshItem(f, item));
     return f.runUntilIdle();
+}
+
+// A running auction on the site that ends secondsFromNow (with the rivals' bids), its scheduled
+// row and the conversation the scheduler queues for it; returns the row's key.
+inline qint32 scheduleOnSite(EngineFixture &f, const QString &item, qint64 secondsFromNow, int bidSecs,
+                             double maxBid = 20.0, const std::vector<practice::Bid> &rivals = {})
+{
+    practice::Auction a = f.siteAuction(item, secondsFromNow, 10.0);
+    a.bids = rivals;
+    f.site.addAuction(a);
+    const qint32 key = f.addAuctionRow(item, 2, EngineFixture::siteWall(a.end), maxBid, 1, bidSecs);
+    f.engine->QueueDueSnipes();
+    return key;
+}
+
+// The item's end on this machine's clock (ms since the epoch).
+inline qint64 siteEndMs(const EngineFixture &f, const QString &item)
+{
+    return f.site.auction(item)->end.toMSecsSinceEpoch() - f.site.clockOffsetMs();
+}
+
+// The schedule dialog's save (or its unschedule), as the schedule command runs it.
+inline void scheduleCommand(EngineFixture &f, qint32 key, bool unschedule, double maxBid)
+{
+    f.window->BuildAuctionGrid(f.openFolder);
+    f.window->grid.selectRow(f.window->grid.findRowByKey(key));
+    f.engine->ScheduleSnipe([&] {
+        ScheduleCancelled = false;
+        SnipeUnscheduled = unschedule;
+        gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Status = ?, AUC_MaxBid = ? WHERE AUC_Primary = ?"),
+                     {unschedule ? 1 : 2, unschedule ? 0.0 : maxBid, key});
+    });
 }

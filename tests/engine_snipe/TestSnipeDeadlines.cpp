@@ -18,39 +18,20 @@ class TestSnipeDeadlines : public QObject
     qint32 schedule(const QString &item, qint64 secondsFromNow, int bidSecs, double maxBid = 20.0,
                     const std::vector<practice::Bid> &rivals = {})
     {
-        practice::Auction a = f->siteAuction(item, secondsFromNow, 10.0);
-        a.bids = rivals;
-        f->site.addAuction(a);
-        const qint32 key = f->addAuctionRow(item, 2, EngineFixture::siteWall(a.end), maxBid, 1, bidSecs);
-        f->engine->QueueDueSnipes();
-        return key;
+        return scheduleOnSite(*f, item, secondsFromNow, bidSecs, maxBid, rivals);
     }
     QList<practice::RecordedRequest> posts(const QString &command, const QString &item) const
     {
         return sitePosts(*f, command, item);
     }
-    qint64 endMs(const QString &item) const
-    {
-        return f->site.auction(item)->end.toMSecsSinceEpoch() - f->site.clockOffsetMs();
-    }
+    qint64 endMs(const QString &item) const { return siteEndMs(*f, item); }
     QString log(qint32 key) const { return f->auctionLog(key).join(QStringLiteral(" | ")); }
     bool logHas(qint32 key, const QString &text) const { return log(key).contains(text); }
     static QString field(const practice::RecordedRequest &r, const char *name)
     {
         return QUrlQuery(QString::fromUtf8(r.body)).queryItemValue(QLatin1String(name));
     }
-    // The schedule dialog's save, as the schedule command runs it.
-    void save(qint32 key, double maxBid)
-    {
-        f->window->BuildAuctionGrid(f->openFolder);
-        f->window->grid.selectRow(f->window->grid.findRowByKey(key));
-        f->engine->ScheduleSnipe([&] {
-            ScheduleCancelled = false;
-            SnipeUnscheduled = false;
-            gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Status = 2, AUC_MaxBid = ? WHERE AUC_Primary = ?"),
-                         {maxBid, key});
-        });
-    }
+    void save(qint32 key, double maxBid) { scheduleCommand(*f, key, false, maxBid); }
 
 private slots:
     void init()

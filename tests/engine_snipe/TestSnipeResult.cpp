@@ -15,12 +15,7 @@ class TestSnipeResult : public QObject
     qint32 schedule(const QString &item, qint64 secondsFromNow, int bidSecs, double maxBid = 20.0,
                     const std::vector<practice::Bid> &rivals = {})
     {
-        practice::Auction a = f->siteAuction(item, secondsFromNow, 10.0);
-        a.bids = rivals;
-        f->site.addAuction(a);
-        const qint32 key = f->addAuctionRow(item, 2, EngineFixture::siteWall(a.end), maxBid, 1, bidSecs);
-        f->engine->QueueDueSnipes();
-        return key;
+        return scheduleOnSite(*f, item, secondsFromNow, bidSecs, maxBid, rivals);
     }
     bool over(qint32 key) { return conversationOver(*f, key); }
     QList<practice::RecordedRequest> posts(const QString &command, const QString &item) const

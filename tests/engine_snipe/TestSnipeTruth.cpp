@@ -90,12 +90,7 @@ class TestSnipeTruth : public QObject
     qint32 schedule(const QString &item, qint64 secondsFromNow, int bidSecs, double maxBid = 20.0,
                     const std::vector<practice::Bid> &rivals = {})
     {
-        practice::Auction a = f->siteAuction(item, secondsFromNow, 10.0);
-        a.bids = rivals;
-        f->site.addAuction(a);
-        const qint32 key = f->addAuctionRow(item, 2, EngineFixture::siteWall(a.end), maxBid, 1, bidSecs);
-        f->engine->QueueDueSnipes();
-        return key;
+        return scheduleOnSite(*f, item, secondsFromNow, bidSecs, maxBid, rivals);
     }
     bool over(qint32 key) { return conversationOver(*f, key); }
     QList<practice::RecordedRequest> posts(const QString &command, const QString &item) const
@@ -103,27 +98,14 @@ class TestSnipeTruth : public QObject
         return sitePosts(*f, command, item);
     }
     bool weAreHighBidder(const QString &item) const { return siteUserIsHighBidder(*f, item); }
-    qint64 endMs(const QString &item) const
-    {
-        return f->site.auction(item)->end.toMSecsSinceEpoch() - f->site.clockOffsetMs();
-    }
+    qint64 endMs(const QString &item) const { return siteEndMs(*f, item); }
     // After the end, a refresh reads the outcome, as the window's refresh does.
     void refreshAfterTheEnd(const QString &item) { QVERIFY(::refreshAfterTheEnd(*f, item)); }
     QString target(const QString &command) const { return siteCommand(command); }
     int status(qint32 key) const { return f->column(key, QStringLiteral("AUC_Status")).toInt(); }
     QString log(qint32 key) const { return f->auctionLog(key).join(QStringLiteral(" | ")); }
     // The dialog's save or unschedule, as the schedule command runs it.
-    void scheduleCommand(qint32 key, bool unschedule, double maxBid)
-    {
-        f->window->BuildAuctionGrid(f->openFolder);
-        f->window->grid.selectRow(f->window->grid.findRowByKey(key));
-        f->engine->ScheduleSnipe([&] {
-            ScheduleCancelled = false;
-            SnipeUnscheduled = unschedule;
-            gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Status = ?, AUC_MaxBid = ? WHERE AUC_Primary = ?"),
-                         {unschedule ? 1 : 2, unschedule ? 0.0 : maxBid, key});
-        });
-    }
+    void scheduleCommand(qint32 key, bool unschedule, double maxBid) { ::scheduleCommand(*f, key, unschedule, maxBid); }
 
 private slots:
     void init()
