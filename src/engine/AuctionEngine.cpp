@@ -271,6 +271,7 @@ serve_order::Queued AuctionEngine::describe(const BNQItem &item, qint64 nowMs) c
 
 std::vector<serve_order::Queued> AuctionEngine::describeQueue(const QSet<const BNQItem *> *looked) const
 {
+    planFinalPosts();
     const qint64 now = Clock::steadyMs();
     std::vector<serve_order::Queued> out;
     if (!m_queue)

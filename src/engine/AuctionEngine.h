@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -277,6 +278,12 @@ private:
     // Ms until the final post is to leave: its moment less the way there, or sooner when a post
     // at the moment could not reach the site before the end.
     qint64 msUntilSend(const BNBidTalk &bid) const;
+    // The same for the post alone, whatever the other snipes' posts.
+    qint64 msUntilOwnSend(const BNBidTalk &bid) const;
+    // When the queued final posts leave, where their moments fall too close together for one
+    // pump (steady clock, ms): set by planFinalPosts before each serving decision.
+    void planFinalPosts() const;
+    mutable QHash<const BNBidTalk *, qint64> m_plannedSends;
     bool finalPostDue(const BNBidTalk &bid) const { return msUntilSend(bid) <= 0; }
     void refreshFromPage(const QString &page, const QItemPtr &item);
     // True when writes of the refreshed auction are still held after a flush: the refresh is put

@@ -15,6 +15,7 @@
 #include "store/Globals.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 qint16 timeOffset()
@@ -35,6 +36,8 @@ constexpr qint64 kRepeatMarginMs = 500;
 // A moment so near the end that a post then could not reach the site comes forward this much
 // before the last send that can.
 constexpr qint64 kLastSendSpareMs = 200;
+// What a final post's slot on the pump keeps beyond the link's round trip.
+constexpr qint64 kPostSlotSpareMs = 100;
 // A time page that cannot have this long before the preparatory bid is not asked for.
 constexpr qint64 kMinSyncDeadlineMs = 1000;
 } // namespace
@@ -133,10 +136,51 @@ qint64 AuctionEngine::lastSendBeforeEndMs(const BNBidTalk &bid, bool repeat) con
     return finalPostArrivalMs(bid) + (repeat ? kRepeatMarginMs + siteClockSlackMs() : 0);
 }
 
-qint64 AuctionEngine::msUntilSend(const BNBidTalk &bid) const
+qint64 AuctionEngine::msUntilOwnSend(const BNBidTalk &bid) const
 {
     return std::min(msUntilMoment(bid) - finalPostLeadMs(bid),
                     msUntilEnd(bid) - lastSendBeforeEndMs(bid, false) - kLastSendSpareMs);
+}
+
+qint64 AuctionEngine::msUntilSend(const BNBidTalk &bid) const
+{
+    const qint64 own = msUntilOwnSend(bid);
+    const auto planned = m_plannedSends.constFind(&bid);
+    return planned == m_plannedSends.constEnd() ? own : std::min(own, *planned - Clock::steadyMs());
+}
+
+void AuctionEngine::planFinalPosts() const
+{
+    // One request at a time: final posts whose moments fall closer together than a post's round
+    // trip cannot all leave at their moments. The earlier ones leave sooner instead, each a round
+    // trip before the next, so that every one still reaches the site by its moment (a seller's
+    // batch ends within seconds; the last of them must not be pushed past its end).
+    m_plannedSends.clear();
+    if (!m_queue)
+        return;
+    const qint64 now = Clock::steadyMs();
+    std::vector<std::pair<qint64, const BNBidTalk *>> posts;
+    for (const QItemPtr &i : m_queue->items()) {
+        if (i->Action != BNQItem::Snipe || !i->Bid)
+            continue;
+        const BNBidTalk &b = *i->Bid;
+        if (b.GetNextAction() != BNBidTalk::FinalBid || b.CancelBid || b.snapshotDiffers() || b.KeyPostLeft ||
+            b.RetryAtMs > now)
+            continue;
+        posts.emplace_back(now + msUntilOwnSend(b), &b);
+    }
+    if (posts.size() < 2)
+        return;
+    const qint64 link = linkRoundTripMs();
+    const qint64 slot = (link > 0 ? link : 2 * finalPostLeadMs(*posts.front().second)) + kPostSlotSpareMs;
+    std::sort(posts.begin(), posts.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    qint64 next = std::numeric_limits<qint64>::max();
+    for (const auto &[own, bid] : posts) {
+        const qint64 planned = next == std::numeric_limits<qint64>::max() ? own : std::min(own, next - slot);
+        if (planned < own)
+            m_plannedSends.insert(bid, planned);
+        next = planned;
+    }
 }
 
 qint64 AuctionEngine::bidRoundMs() const

@@ -1,3 +1,4 @@
+#include "LatencyLink.h"
 #include "SnipeTestSupport.h"
 #include "engine/ebayURLS.h"
 #include "platform/Database.h"
@@ -67,6 +68,38 @@ private slots:
         QVERIFY(f->runUntil([&] { return conversationOver(*f, farKey); }, 50000));
         QVERIFY2(posts(QStringLiteral("MakeBid"), farItem).size() >= 2, qPrintable(log(farKey)));
         QVERIFY2(siteUserIsHighBidder(*f, farItem), qPrintable(log(farKey)));
+    }
+
+    // A seller's batch: five auctions end in the same second, each sniped a second before the
+    // end, on a link of 250 ms each way. One request at a time cannot post all five at their
+    // moments: the earlier ones go sooner, and every post reaches the site in time.
+    void fiveSnipesEndingInOneSecondAllLand()
+    {
+        practice::LatencyLink link;
+        QVERIFY(link.start(f->site.port(), 250));
+        QFile urls(f->folder.file(QStringLiteral("eburl.zdx")));
+        QVERIFY(urls.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        urls.write(f->site.urlFile().replace(f->site.baseUrl().toUtf8(), link.baseUrl().toUtf8()));
+        urls.close();
+        gURLs.reset();
+        QList<qint32> keys;
+        for (int i = 0; i < 5; ++i)
+            keys << schedule(QStringLiteral("811%1").arg(i), 20, 1);
+        QVERIFY(f->runUntil(
+            [&] {
+                for (qint32 key : keys)
+                    if (!conversationOver(*f, key))
+                        return false;
+                return true;
+            },
+            30000));
+        for (int i = 0; i < 5; ++i) {
+            const QString item = QStringLiteral("811%1").arg(i);
+            const auto finals = posts(QStringLiteral("AcceptBid"), item);
+            QVERIFY2(finals.size() == 1, qPrintable(item + QStringLiteral(": ") + log(keys[i])));
+            QVERIFY2(finals[0].arrivalMs < endMs(item), qPrintable(item + QStringLiteral(": ") + log(keys[i])));
+            QVERIFY2(siteUserIsHighBidder(*f, item), qPrintable(item + QStringLiteral(": ") + log(keys[i])));
+        }
     }
 
     // One snipe's final post meets a 503 and waits out its retry's pause; another's moment comes
