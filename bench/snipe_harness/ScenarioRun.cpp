@@ -456,7 +456,15 @@ Outcome runScenario(const Plan &plan)
         auto *watch = new QTimer(&context);
         watch->setInterval(5);
         ++pending;
-        QObject::connect(watch, &QTimer::timeout, &context, [&f, &user, &later, &pending, watch, a, item] {
+        const qint64 givesUpAt = siteStart + plan.lastEndMs();
+        QObject::connect(watch, &QTimer::timeout, &context, [&f, &user, &later, &pending, watch, a, item, givesUpAt] {
+            // A step that never reached the site (its link refused it every time) is waited for
+            // no longer than the auctions run.
+            if (f.site.now().toMSecsSinceEpoch() > givesUpAt) {
+                watch->stop();
+                --pending;
+                return;
+            }
             for (const practice::RecordedRequest &r : f.site.requests()) {
                 if (r.command != a.onStep || (!item.isEmpty() && !r.body.contains("item=" + item.toUtf8() + '&') &&
                                               !r.body.endsWith("item=" + item.toUtf8())))
