@@ -223,6 +223,8 @@ void AuctionEngine::ScheduleSnipe(const std::function<void()> &showDialog)
                     sayNoLaterBid(ScheduleAuctionKey, user->PrimaryKey, maxBid);
                     bid.LateChangeSaid = true;
                 }
+            } else if (m_live.hasEnded(ScheduleAuctionKey) && !posted) {
+                m_live.allowAnother(ScheduleAuctionKey);
             } else if (posted) {
                 if (!tooLate) {
                     m_live.allowAnother(ScheduleAuctionKey);

@@ -224,6 +224,8 @@ void AuctionEngine::updateCaption()
 
 void AuctionEngine::AbortSnipe(BNBidTalk &bid, const QString &message, AbortReason reason)
 {
+    // No other conversation starts for it while the abort's writes may be held.
+    m_live.ended(bid.PrimaryKey);
     // An auction deleted meanwhile has nothing left to abort and no log to write to. When the
     // database cannot even be read, the abort goes ahead: its writes wait for the database.
     bool exists = true;

@@ -5,6 +5,7 @@ void LiveSnipes::started(const QItemPtr &item)
     if (item && item->Bid) {
         m_live.insert(item->Bid->PrimaryKey, item);
         m_again.remove(item->Bid->PrimaryKey);
+        m_ended.remove(item->Bid->PrimaryKey);
     }
 }
 
@@ -21,7 +22,8 @@ QItemPtr LiveSnipes::conversation(qint32 auctionKey)
 
 bool LiveSnipes::mayStart(qint32 auctionKey)
 {
-    return (!finalPostHasLeft(auctionKey) || m_again.contains(auctionKey)) && !conversation(auctionKey);
+    const bool over = finalPostHasLeft(auctionKey) || m_ended.contains(auctionKey);
+    return (!over || m_again.contains(auctionKey)) && !conversation(auctionKey);
 }
 
 void LiveSnipes::finalPostLeft(qint32 auctionKey, double postedMax, qint16 postedQuantity)
@@ -54,5 +56,6 @@ QItemPtr LiveSnipes::forget(qint32 auctionKey)
     m_live.remove(auctionKey);
     m_sent.remove(auctionKey);
     m_again.remove(auctionKey);
+    m_ended.remove(auctionKey);
     return item;
 }

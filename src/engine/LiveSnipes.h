@@ -31,7 +31,12 @@ public:
     // A final post left carrying this maximum and quantity; of several, the highest maximum is
     // kept. A maximum of 0 is not known (an earlier run kept only that a post left).
     void finalPostLeft(qint32 auctionKey, double postedMax, qint16 postedQuantity);
-    // A schedule saved after the final post left: one more conversation may start for it.
+    // The conversation ended without a final post (aborted, cancelled): none starts again, whatever
+    // the row says while its write is held, until the user saves a schedule.
+    void ended(qint32 auctionKey) { m_ended.insert(auctionKey); }
+    bool hasEnded(qint32 auctionKey) const { return m_ended.contains(auctionKey); }
+    // A schedule saved after the final post left (or after the conversation ended): one more
+    // conversation may start for it.
     void allowAnother(qint32 auctionKey) { m_again.insert(auctionKey); }
     bool anotherAllowed(qint32 auctionKey) const { return m_again.contains(auctionKey); }
     bool finalPostHasLeft(qint32 auctionKey) const { return m_sent.contains(auctionKey); }
@@ -57,4 +62,5 @@ private:
     };
     QHash<qint32, Sent> m_sent;
     QSet<qint32> m_again;
+    QSet<qint32> m_ended;
 };

@@ -112,9 +112,9 @@ Verdict judge(const Facts &f)
                                "was not running when bidding window was open or that your max bid was out-bid near "
                                "the end of the auction.")};
     case S::BidSubmitted: {
-        // A bid went out: a row that reads "scheduled" (a lost write, or a schedule saved after
-        // the post) reads "bid submitted" while the page cannot tell more.
-        const qint32 kept = stored == S::Scheduled ? static_cast<qint32>(S::BidSubmitted) : stored;
+        // A bid went out: a row that reads otherwise (a lost write, a schedule saved after the
+        // post, an earlier conversation's abort) reads "bid submitted" while the page cannot tell more.
+        const qint32 kept = stored == S::Scheduled || f.postLeft ? static_cast<qint32>(S::BidSubmitted) : stored;
         if (me == QLatin1String("UNKNOWN"))
             return {kept, QStringLiteral("The high bidder at the end of this auction cannot be determined by "
                                          "Zandrift.  Please view the auction to determine the results of the "

@@ -90,6 +90,7 @@ void TestSnipeJudge::judge_data()
     QTest::newRow("cannot be determined") << 3 << true << 20.0 << none << "Unknown" << 15.0 << 1.0 << 20.0 << 3 << kUnknown;
     QTest::newRow("cannot be determined, no post this run") << 3 << false << 0.0 << none << "UNKNOWN" << 15.0 << 1.0 << 20.0 << 3 << kUnknown;
     QTest::newRow("cannot be determined, rescheduled after the post") << 2 << true << 20.0 << none << "Unknown" << 15.0 << 3.0 << 30.0 << 3 << kUnknown;
+    QTest::newRow("cannot be determined, an earlier conversation aborted") << 7 << true << 37.0 << none << "Unknown" << 15.0 << 4.0 << 37.0 << 3 << kUnknown;
     QTest::newRow("bid submitted, page says nothing") << 3 << true << 20.0 << none << "" << 15.0 << 1.0 << 20.0 << 3 << none;
     QTest::newRow("no bid scheduled") << 1 << false << 0.0 << none << "FALSE" << 15.0 << 1.0 << 0.0 << 6 << kNoBid;
     QTest::newRow("no bid scheduled, user high bidder") << 1 << false << 0.0 << none << "TRUE" << 15.0 << 1.0 << 0.0 << 6 << kNoBid;
