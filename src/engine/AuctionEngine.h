@@ -234,6 +234,8 @@ private:
     std::array<qint64, 5> m_recentRoundTripsMs{};
     std::size_t m_roundTripsSeen = 0;
     qint64 linkRoundTripMs() const;
+    // The longest of those last few round trips.
+    qint64 linkRoundTripMaxMs() const;
     // How far the site's clock runs ahead of this machine's, as bounded by its time pages (ms);
     // kept for a while, then a page starts it afresh.
     struct SiteLead

@@ -38,6 +38,7 @@ constexpr qint64 kRepeatMarginMs = 500;
 constexpr qint64 kLastSendSpareMs = 200;
 // What a final post's slot on the pump keeps beyond the link's round trip.
 constexpr qint64 kPostSlotSpareMs = 100;
+constexpr qint64 kMaxPostSlotMs = 2000;
 // A time page that cannot have this long before the preparatory bid is not asked for.
 constexpr qint64 kMinSyncDeadlineMs = 1000;
 } // namespace
@@ -171,7 +172,9 @@ void AuctionEngine::planFinalPosts() const
     }
     if (posts.size() < 2)
         return;
-    const qint64 link = linkRoundTripMs();
+    // The slowest of the link's recent round trips, within reason: a slot too short pushes each
+    // post after it later by the difference.
+    const qint64 link = std::min<qint64>(linkRoundTripMaxMs(), kMaxPostSlotMs);
     const qint64 slot = (link > 0 ? link : 2 * finalPostLeadMs(*posts.front().second)) + kPostSlotSpareMs;
     std::sort(posts.begin(), posts.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     qint64 next = std::numeric_limits<qint64>::max();
