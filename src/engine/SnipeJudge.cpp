@@ -114,7 +114,9 @@ Verdict judge(const Facts &f)
     case S::BidSubmitted: {
         // A bid went out: a row that reads otherwise (a lost write, a schedule saved after the
         // post, an earlier conversation's abort) reads "bid submitted" while the page cannot tell more.
-        const qint32 kept = stored == S::Scheduled || f.postLeft ? static_cast<qint32>(S::BidSubmitted) : stored;
+        const bool decided = stored == S::Won || stored == S::Closed;
+        const qint32 kept =
+            !decided && (stored == S::Scheduled || f.postLeft) ? static_cast<qint32>(S::BidSubmitted) : stored;
         if (me == QLatin1String("UNKNOWN"))
             return {kept, QStringLiteral("The high bidder at the end of this auction cannot be determined by "
                                          "Zandrift.  Please view the auction to determine the results of the "
