@@ -227,8 +227,6 @@ void AuctionEngine::updateCaption()
 
 void AuctionEngine::AbortSnipe(BNBidTalk &bid, const QString &message, AbortReason reason)
 {
-    // No other conversation starts for it while the abort's writes may be held.
-    m_live.ended(bid.PrimaryKey);
     // An auction deleted meanwhile has nothing left to abort and no log to write to. When the
     // database cannot even be read, the abort goes ahead: its writes wait for the database.
     bool exists = true;
@@ -241,6 +239,8 @@ void AuctionEngine::AbortSnipe(BNBidTalk &bid, const QString &message, AbortReas
     }
     if (!exists)
         return;
+    // No other conversation starts for it while the abort's writes may be held.
+    m_live.ended(bid.PrimaryKey);
     snipeLog(bid, message);
     if (reason == AbortReason::UserCancelled) {
         snipeLog(bid, QStringLiteral("Snipe Aborted: User Canceled Bid."));
