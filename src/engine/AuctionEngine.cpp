@@ -529,12 +529,16 @@ void AuctionEngine::noteRequestSent()
 void AuctionEngine::responseCompleted()
 {
     m_roundTripMs = m_sinceRequest.isValid() ? m_sinceRequest.elapsed() : 0;
-    // A time page says little of how long a bid takes: a slow one is as often the site's time
-    // as the link's, and its reading corrects for its own round trip anyway.
-    const bool timePage = mLastQueueItem && (mLastQueueItem->Action == BNQItem::TimeSync ||
-                                             (mLastQueueItem->Bid && mLastQueueItem->Action == BNQItem::Snipe &&
-                                              mLastQueueItem->Bid->GetNextAction() == BNBidTalk::SyncClock));
-    if (!timePage)
+    // A time page or a preparatory bid says little of how long a bid takes: a slow one is as
+    // often the site's time making it as the link's (and a time page's reading corrects for its
+    // own round trip anyway). Taken for the link, one slow preparatory bid would refuse another
+    // snipe's bid as having no time left.
+    const qint32 step = mLastQueueItem && mLastQueueItem->Bid && mLastQueueItem->Action == BNQItem::Snipe
+                            ? mLastQueueItem->Bid->GetNextAction()
+                            : -1;
+    const bool siteTime = (mLastQueueItem && mLastQueueItem->Action == BNQItem::TimeSync) ||
+                          step == BNBidTalk::SyncClock || step == BNBidTalk::PrepareBid;
+    if (!siteTime)
         m_recentRoundTripsMs[m_roundTripsSeen++ % m_recentRoundTripsMs.size()] = m_roundTripMs;
     m_sinceReply.start();
     m_window.setStatusPanel(2, QStringLiteral("Response Completed"));
