@@ -31,6 +31,8 @@ constexpr qint64 kLaterStepsMs = 3000;
 // The longest and the shortest time one send of a snipe step may take.
 constexpr qint64 kMaxStepDeadlineMs = 20000;
 constexpr qint64 kMinStepDeadlineMs = 2000;
+// A first final post keeps this much for a loaded machine's scheduling and the way's jitter.
+constexpr qint64 kFirstSendMarginMs = 150;
 // A repeat of the final post keeps this much more than the first send: it is only a repeat.
 constexpr qint64 kRepeatMarginMs = 500;
 // A moment so near the end that a post then could not reach the site comes forward this much
@@ -134,7 +136,7 @@ qint64 AuctionEngine::lastSendBeforeEndMs(const BNBidTalk &bid, bool repeat) con
     // doubt alone, it would lose bids that land (a slow time page leaves seconds of doubt). A
     // repeat may already stand at the site: it goes only while it lands however far the site's
     // clock runs ahead.
-    return finalPostArrivalMs(bid) + (repeat ? kRepeatMarginMs + siteClockSlackMs() : 0);
+    return finalPostArrivalMs(bid) + (repeat ? kRepeatMarginMs + siteClockSlackMs() : kFirstSendMarginMs);
 }
 
 qint64 AuctionEngine::msUntilOwnSend(const BNBidTalk &bid) const
