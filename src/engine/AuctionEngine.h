@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class IMainWindow;
@@ -233,9 +234,10 @@ private:
     // link itself costs, without the time a slow page spent at the site; 0 before one.
     std::array<qint64, 5> m_recentRoundTripsMs{};
     std::size_t m_roundTripsSeen = 0;
-    qint64 linkRoundTripMs() const;
+    qint64 linkRoundTripMs() const { return linkRoundTripRange().first; }
     // The longest of those last few round trips.
-    qint64 linkRoundTripMaxMs() const;
+    qint64 linkRoundTripMaxMs() const { return linkRoundTripRange().second; }
+    std::pair<qint64, qint64> linkRoundTripRange() const;
     // How far the site's clock runs ahead of this machine's, as bounded by its time pages (ms);
     // kept for a while, then a page starts it afresh.
     struct SiteLead

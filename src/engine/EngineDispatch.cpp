@@ -277,22 +277,14 @@ void AuctionEngine::syncFailed(const QString &text)
     m_records.log(0, currentUserKey(), text);
 }
 
-qint64 AuctionEngine::linkRoundTripMaxMs() const
+std::pair<qint64, qint64> AuctionEngine::linkRoundTripRange() const
 {
     const std::size_t n = std::min(m_roundTripsSeen, m_recentRoundTripsMs.size());
     if (n == 0)
-        return 0;
-    return *std::max_element(m_recentRoundTripsMs.begin(),
-                             m_recentRoundTripsMs.begin() + static_cast<std::ptrdiff_t>(n));
-}
-
-qint64 AuctionEngine::linkRoundTripMs() const
-{
-    const std::size_t n = std::min(m_roundTripsSeen, m_recentRoundTripsMs.size());
-    if (n == 0)
-        return 0;
-    return *std::min_element(m_recentRoundTripsMs.begin(),
-                             m_recentRoundTripsMs.begin() + static_cast<std::ptrdiff_t>(n));
+        return {0, 0};
+    const auto [low, high] = std::minmax_element(m_recentRoundTripsMs.begin(),
+                                                 m_recentRoundTripsMs.begin() + static_cast<std::ptrdiff_t>(n));
+    return {*low, *high};
 }
 
 void AuctionEngine::dispatchSnipeReply(const QItemPtr &item, const QString &page)
