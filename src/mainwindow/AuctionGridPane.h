@@ -39,8 +39,6 @@ public:
     // Rewrites the time-left cell of every row.
     void UpdateTimeLeftColumn();
     QString TimeLeftText(qint32 row) const;
-    // Stores the row's three check flags (only of the shown columns).
-    void SaveAuctionCheckFlags(qint32 row);
     bool IsAnAuctionSelected() const;
     // Deletes the auction of a row from the table and the grid (its log rows stay), then tells
     // the window, which drops its waiting requests and its shortcut.

@@ -33,26 +33,28 @@ void AuctionGridPane::sftAuctions_Click(qint32 row, qint32 column, TreeGrid::Cli
 void AuctionGridPane::pictureClicked(qint32 row, qint32 column)
 {
     const QString picture = m_grid->cellPicture(row, column);
-    if (picture == kChecked)
-        m_grid->setCellPicture(row, column, kUnchecked);
-    else if (picture == kUnchecked)
-        m_grid->setCellPicture(row, column, kChecked);
-    SaveAuctionCheckFlags(row);
-    if (picture == kPencil)
+    if (picture == kPencil) {
         editComment(row);
-}
-
-void AuctionGridPane::SaveAuctionCheckFlags(qint32 row)
-{
-    if (!gDB || !gCurrentUser)
         return;
+    }
+    if (!gCurrentUser || (picture != kChecked && picture != kUnchecked))
+        return;
+    // The click turns the box the user sees over; only its own flag is stored.
     const AucColumns &c = gCurrentUser->Columns;
+    const bool checked = picture == kUnchecked;
+    auction_store::CheckFlags flags;
+    if (column == c.Paid)
+        flags.paid = checked;
+    else if (column == c.Received)
+        flags.received = checked;
+    else if (column == c.LeftFeedback)
+        flags.leftFeedback = checked;
+    else
+        return;
     const qint32 key = m_grid->rowKey(row);
-    const auto flag = [&](qint16 position) {
-        return position == -1 ? std::nullopt : std::optional<bool>(m_grid->cellPicture(row, position) == kChecked);
-    };
-    const auction_store::CheckFlags flags{flag(c.Paid), flag(c.Received), flag(c.LeftFeedback)};
-    runGuarded("SaveAuctionCheckFlags", ErrorReport::Log, [&] { auction_store::saveCheckFlags(*gDB, key, flags); });
+    if (gDB)
+        runGuarded("SaveAuctionCheckFlags", ErrorReport::Log, [&] { auction_store::saveCheckFlags(*gDB, key, flags); });
+    m_grid->setCellPicture(row, column, checked ? kChecked : kUnchecked);
 }
 
 void AuctionGridPane::DeleteAuction(qint32 row)

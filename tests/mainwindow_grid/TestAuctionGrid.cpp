@@ -488,14 +488,15 @@ void TestAuctionGrid::checkFlagClickStoresByKey()
     fx.pane->sftAuctions_Click(row, paid, TreeGrid::ClickArea::CellPicture, Qt::LeftButton);
     QCOMPARE(g.cellPicture(row, paid), kChecked);
 
-    // Hidden check columns leave their fields alone.
+    // A click on another picture leaves the flags alone, the hidden ones too.
     const qint32 a = g.rowKey(1 - row);
-    gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Paid = 1 WHERE AUC_Primary = ?"), {a});
+    gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Paid = 1, AUC_Received = 0 WHERE AUC_Primary = ?"), {a});
     gCurrentUser->Columns.RestoreDefaults();
     fx.pane->ConfigureAuctionGridColumns();
     fx.pane->BuildAuctionGrid(fx.openFolder);
-    fx.pane->SaveAuctionCheckFlags(0);
+    fx.pane->sftAuctions_Click(0, 0, TreeGrid::ClickArea::CellPicture, Qt::LeftButton);
     QCOMPARE(fx.column(a, f("AUC_Paid")).toInt(), 1);
+    QCOMPARE(fx.column(a, f("AUC_Received")).toInt(), 0);
 }
 
 void TestAuctionGrid::checkFlagClickWithTheMouse()
