@@ -620,14 +620,6 @@ QString GetStatusPicture(qint32 status)
                : QString();
 }
 
-qint32 StatusOfPicture(const QString &picture)
-{
-    for (qint32 status = AuctionStatus::NotScheduled; status <= AuctionStatus::Error; ++status)
-        if (picture == QLatin1String(kStatusPictures[status - AuctionStatus::NotScheduled]))
-            return status;
-    return 0;
-}
-
 qint32 FindAuctionRow(TreeGrid &grid, qint64 itemNumber)
 {
     if (!gCurrentUser)

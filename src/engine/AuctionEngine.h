@@ -318,7 +318,5 @@ private:
 
 // The picture of an auction status in the grid; empty for codes outside 1-7.
 QString GetStatusPicture(qint32 status);
-// The status a grid row's picture shows; 0 for any other picture.
-qint32 StatusOfPicture(const QString &picture);
 // The grid row whose item-number cell shows the number, -1 when none.
 qint32 FindAuctionRow(TreeGrid &grid, qint64 itemNumber);

@@ -184,10 +184,14 @@ void frmAuction::ToggleToolBarsMenus()
 
     const bool anySelected = m_gridPane->IsAnAuctionSelected();
     bool schedulable = false;
-    if (anySelected) {
-        TreeGrid &grid = m_gridPane->auctionGrid();
-        const qint32 status = StatusOfPicture(grid.cellPicture(grid.currentRow(), 0));
-        schedulable = status == AuctionStatus::NotScheduled || status == AuctionStatus::Scheduled;
+    if (anySelected && gDB) {
+        try {
+            const std::optional<qint32> status = auction_store::status(*gDB, m_gridPane->currentAuctionKey());
+            schedulable = status == AuctionStatus::NotScheduled || status == AuctionStatus::Scheduled;
+        } catch (const DbError &) {
+            // A row that cannot be read is not offered for scheduling.
+            schedulable = false;
+        }
     }
     item("mnuActionsSchedule")->setEnabled(schedulable);
     for (const char *name : {"mnuActionsDelete", "mnuActionsRefreshSelected"})

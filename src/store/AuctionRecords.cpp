@@ -207,4 +207,13 @@ SnipeWrite unscheduleSnipe(Database &db, qint32 auctionKey, qint32 loadedStatus)
     return SnipeWrite::Written;
 }
 
+std::optional<qint32> status(Database &db, qint32 auctionKey)
+{
+    auto rs = db.openQuery(QStringLiteral("SELECT AUC_Status FROM Auctions WHERE AUC_Primary = ?"), {auctionKey});
+    if (rs->recordCount() == 0)
+        return std::nullopt;
+    rs->moveFirst();
+    return static_cast<qint32>(rs->value(QStringLiteral("AUC_Status")).toLongLong());
+}
+
 } // namespace auction_store

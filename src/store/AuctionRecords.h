@@ -76,4 +76,7 @@ SnipeWrite scheduleSnipe(Database &db, qint32 auctionKey, qint32 loadedStatus, d
 // Unschedules it under the same rule, clearing the maximum and the quantity.
 SnipeWrite unscheduleSnipe(Database &db, qint32 auctionKey, qint32 loadedStatus);
 
+// The auction's status code (0 when none is stored); nothing when the row is gone.
+std::optional<qint32> status(Database &db, qint32 auctionKey);
+
 } // namespace auction_store
