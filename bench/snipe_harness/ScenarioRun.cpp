@@ -232,14 +232,15 @@ private:
         m_f.window->grid.selectRow(row);
         bool done = false;
         runGuarded("the harness's schedule command", ErrorReport::Log, [&] {
-            m_f.engine->ScheduleSnipe([&] {
-                frmSchedule dialog;
-                if (!dialog.isLoaded()) {
-                    ScheduleCancelled = true;
-                    return;
+            ScheduleAnswer answer = ScheduleAnswer::Cancelled;
+            {
+                frmSchedule dialog(a.key);
+                if (dialog.isLoaded()) {
+                    done = act(dialog);
+                    answer = dialog.answer();
                 }
-                done = act(dialog);
-            });
+            }
+            m_f.engine->ScheduleSnipe(a.key, answer);
         });
         return done;
     }
@@ -250,7 +251,7 @@ private:
             d.findChild<QLineEdit *>(QStringLiteral("txtMaxBid"))->setText(QString::number(amount, 'f', 2));
             d.findChild<QLineEdit *>(QStringLiteral("txtQuantity"))->setText(QString::number(quantity));
             d.cmdOK_Click();
-            return !ScheduleCancelled;
+            return d.answer() == ScheduleAnswer::Scheduled;
         });
         // A save the database refused (the dialog said so) leaves the schedule as it was.
         saved = saved && rowReads(a, AuctionStatus::Scheduled, amount, quantity);
@@ -279,7 +280,7 @@ private:
             if (!d.findChild<QPushButton *>(QStringLiteral("cmdUnschedule"))->isEnabled())
                 return false;
             d.cmdUnschedule_Click();
-            return SnipeUnscheduled && !ScheduleCancelled;
+            return d.answer() == ScheduleAnswer::Unscheduled;
         });
         done = done && rowReads(a, AuctionStatus::NotScheduled, 0);
         if (done)

@@ -13,8 +13,6 @@
 #include "dialogs/frmSplash.h"
 #include "store/Globals.h"
 
-qint16 CloseResult = 0;
-
 void Dialogs::showSplash(QWidget *owner)
 {
     frmSplash splash(owner);
@@ -49,16 +47,18 @@ void Dialogs::systemSettings(QWidget *owner)
     dialog.exec();
 }
 
-void Dialogs::scheduleSnipe(QWidget *owner)
+ScheduleAnswer Dialogs::scheduleSnipe(QWidget *owner, qint32 auctionKey)
 {
-    frmSchedule dialog(owner);
+    frmSchedule dialog(auctionKey, owner);
     dialog.exec();
+    return dialog.answer();
 }
 
-void Dialogs::closeConfirmation(QWidget *owner)
+CloseAnswer Dialogs::closeConfirmation(QWidget *owner)
 {
     frmCloseZandrift dialog(owner);
     dialog.exec();
+    return dialog.answer();
 }
 
 bool Dialogs::comment(QWidget *owner, const QString &auctionTitle, QString &text)

@@ -13,8 +13,8 @@ public:
     void profileWizard(QWidget *owner) override;
     void columnChooser(QWidget *owner) override;
     void systemSettings(QWidget *owner) override;
-    void scheduleSnipe(QWidget *owner) override;
-    void closeConfirmation(QWidget *owner) override;
+    ScheduleAnswer scheduleSnipe(QWidget *owner, qint32 auctionKey) override;
+    CloseAnswer closeConfirmation(QWidget *owner) override;
     bool comment(QWidget *owner, const QString &auctionTitle, QString &text) override;
     void compactDatabase(QWidget *owner) override;
     void deleteUser(QWidget *owner) override;

@@ -1,12 +1,23 @@
 #pragma once
 
+#include "engine/ScheduleAnswer.h"
+
 #include <QString>
 
 class QWidget;
 
-// How the main window opens its dialogs. Each dialog leaves its result where the program keeps
-// it (gCurrentUser, gSettings, database rows, the shared schedule values, CloseResult); the real
-// implementation opens the forms, tests fake it and read back what was asked.
+// The close question's answers.
+enum class CloseAnswer
+{
+    Close,
+    DoNotClose,
+    ToTray
+};
+
+// How the main window opens its dialogs. A dialog whose answer only its caller needs returns
+// it; the others leave their result where the program keeps it (gCurrentUser, gSettings,
+// database rows). The real implementation opens the forms, tests fake it and read back what was
+// asked.
 class IDialogs
 {
 public:
@@ -22,10 +33,10 @@ public:
     virtual void columnChooser(QWidget *owner) = 0;
     // frmAppSettings.
     virtual void systemSettings(QWidget *owner) = 0;
-    // frmSchedule for ScheduleAuctionKey; leaves ScheduleCancelled and SnipeUnscheduled.
-    virtual void scheduleSnipe(QWidget *owner) = 0;
-    // frmCloseZandrift; leaves CloseResult (0 close, 1 do not close, 2 send to the tray).
-    virtual void closeConfirmation(QWidget *owner) = 0;
+    // frmSchedule for one auction: what the user did with its snipe.
+    virtual ScheduleAnswer scheduleSnipe(QWidget *owner, qint32 auctionKey) = 0;
+    // frmCloseZandrift.
+    virtual CloseAnswer closeConfirmation(QWidget *owner) = 0;
     // frmComment: true when the user confirmed; text holds the comment in and out.
     virtual bool comment(QWidget *owner, const QString &auctionTitle, QString &text) = 0;
     // frmDBCompact.
@@ -35,6 +46,3 @@ public:
     virtual void about(QWidget *owner) = 0;
     virtual void legend(QWidget *owner) = 0;
 };
-
-// The program's shared close answer, written by the close confirmation.
-extern qint16 CloseResult;

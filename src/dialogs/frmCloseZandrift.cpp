@@ -1,7 +1,6 @@
 #include "dialogs/frmCloseZandrift.h"
 
 #include "dialogs/DialogArt.h"
-#include "dialogs/IDialogs.h"
 #include "store/AppSettings.h"
 #include "store/Globals.h"
 #include "ui_frmCloseZandrift.h"
@@ -21,17 +20,17 @@ frmCloseZandrift::~frmCloseZandrift() = default;
 
 void frmCloseZandrift::cmdClose_Click()
 {
-    finish(0);
+    finish(CloseAnswer::Close);
 }
 
 void frmCloseZandrift::cmdCancel_Click()
 {
-    finish(1);
+    finish(CloseAnswer::DoNotClose);
 }
 
 void frmCloseZandrift::Command1_Click()
 {
-    finish(2);
+    finish(CloseAnswer::ToTray);
 }
 
 void frmCloseZandrift::keyPressEvent(QKeyEvent *event)
@@ -52,9 +51,9 @@ void frmCloseZandrift::SetDoNotShow()
     gSettings->SaveSettings();
 }
 
-void frmCloseZandrift::finish(qint16 result)
+void frmCloseZandrift::finish(CloseAnswer answer)
 {
-    CloseResult = result;
+    m_answer = answer;
     SetDoNotShow();
     accept();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialogs/IDialogs.h"
+
 #include <QDialog>
 #include <memory>
 
@@ -7,9 +9,9 @@ namespace Ui {
 class frmCloseZandrift;
 }
 
-// Asked when the program is closed with snipes scheduled; the answer goes to CloseResult
-// (0 close, 1 do not close, 2 send to the tray). Its own close box answers 0; Escape is
-// "Do Not Close", so a key pressed to get rid of the question never stops the snipes.
+// Asked when the program is closed with snipes scheduled; answer() holds the choice. Its own
+// close box answers Close; Escape is "Do Not Close", so a key pressed to get rid of the question
+// never stops the snipes.
 class frmCloseZandrift : public QDialog
 {
     Q_OBJECT
@@ -22,11 +24,13 @@ public:
     void Command1_Click();
     // Switches the warning off for good when the box is checked.
     void SetDoNotShow();
+    CloseAnswer answer() const { return m_answer; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void finish(qint16 result);
+    void finish(CloseAnswer answer);
     std::unique_ptr<Ui::frmCloseZandrift> ui;
+    CloseAnswer m_answer = CloseAnswer::Close;
 };

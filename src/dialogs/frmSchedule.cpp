@@ -3,7 +3,6 @@
 
 #include "dialogs/DialogArt.h"
 #include "dialogs/DialogGuard.h"
-#include "engine/AuctionEngine.h"
 #include "engine/EventGuard.h"
 #include "platform/MsgBox.h"
 #include "platform/Values.h"
@@ -33,13 +32,11 @@ bool warn(const QString &prompt, const QString &title)
 
 } // namespace
 
-frmSchedule::frmSchedule(QWidget *owner) : QDialog(owner), ui(std::make_unique<Ui::frmSchedule>())
+frmSchedule::frmSchedule(qint32 auctionKey, QWidget *owner)
+    : QDialog(owner), ui(std::make_unique<Ui::frmSchedule>()), m_auctionKey(auctionKey)
 {
     initDialogArt();
     ui->setupUi(this);
-    // Until the user saves or unschedules, leaving counts as Cancel, whatever the last opening left.
-    ScheduleCancelled = true;
-    SnipeUnscheduled = false;
 
     for (QLineEdit *box : {ui->txtMaxBid, ui->txtQuantity, ui->txtBidSecs})
         box->installEventFilter(this);
@@ -52,10 +49,17 @@ frmSchedule::frmSchedule(QWidget *owner) : QDialog(owner), ui(std::make_unique<U
 
 frmSchedule::~frmSchedule() = default;
 
+ScheduleAnswer frmSchedule::answer() const
+{
+    if (result() != QDialog::Accepted)
+        return ScheduleAnswer::Cancelled;
+    return m_unscheduled ? ScheduleAnswer::Unscheduled : ScheduleAnswer::Scheduled;
+}
+
 void frmSchedule::load()
 {
     const std::optional<auction_store::SnipeTerms> terms =
-        auction_store::loadSnipeTerms(dialogDatabase(), ScheduleAuctionKey);
+        auction_store::loadSnipeTerms(dialogDatabase(), m_auctionKey);
     if (!terms) {
         warn(QStringLiteral("This auction is no longer in the database (it may have been deleted), so its snipe "
                             "cannot be changed."),
@@ -167,10 +171,9 @@ bool frmSchedule::SaveSnipe()
 {
     if (!ValidateSnipe())
         return false;
-    if (!written(auction_store::scheduleSnipe(dialogDatabase(), ScheduleAuctionKey, m_loadedStatus, m_maxBid, m_seconds,
+    if (!written(auction_store::scheduleSnipe(dialogDatabase(), m_auctionKey, m_loadedStatus, m_maxBid, m_seconds,
                                               m_quantity))) {
         // Nothing was written and the dialog closes: the caller must not treat it as saved.
-        ScheduleCancelled = true;
         done(QDialog::Rejected);
         return false;
     }
@@ -180,7 +183,6 @@ bool frmSchedule::SaveSnipe()
 void frmSchedule::cmdOK_Click()
 {
     runGuarded("cmdOK_Click", ErrorReport::Message, [this] {
-        ScheduleCancelled = false;
         if (SaveSnipe())
             accept();
     });
@@ -189,13 +191,11 @@ void frmSchedule::cmdOK_Click()
 void frmSchedule::cmdUnschedule_Click()
 {
     runGuarded("cmdUnschedule_Click", ErrorReport::Message, [this] {
-        ScheduleCancelled = false;
-        if (!written(auction_store::unscheduleSnipe(dialogDatabase(), ScheduleAuctionKey, m_loadedStatus))) {
-            ScheduleCancelled = true;
+        if (!written(auction_store::unscheduleSnipe(dialogDatabase(), m_auctionKey, m_loadedStatus))) {
             done(QDialog::Rejected);
             return;
         }
-        SnipeUnscheduled = true;
+        m_unscheduled = true;
         accept();
     });
 }
@@ -207,7 +207,6 @@ void frmSchedule::cmdCancel_Click()
                      QStringLiteral("Exit Without Saving?"), MsgBox::Icon::Question, MsgBox::Buttons::YesNo);
     if (a != MsgBox::Answer::Yes)
         return;
-    ScheduleCancelled = true;
     QDialog::reject();
 }
 

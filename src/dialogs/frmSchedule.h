@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ScheduleAnswer.h"
+
 #include <QDialog>
 #include <memory>
 
@@ -10,20 +12,21 @@ namespace auction_store {
 enum class SnipeWrite;
 }
 
-// Sets, changes or removes the snipe of the auction ScheduleAuctionKey names, and leaves how the
-// user left in ScheduleCancelled and SnipeUnscheduled. Any way out other than Update Schedule or
-// Unschedule counts as Cancel.
+// Sets, changes or removes the snipe of one auction; answer() says how the user left. Any way out
+// other than Update Schedule or Unschedule counts as Cancel.
 class frmSchedule : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmSchedule(QWidget *owner = nullptr);
+    explicit frmSchedule(qint32 auctionKey, QWidget *owner = nullptr);
     ~frmSchedule() override;
 
     // False when the auction's row could not be read (the user has been told): exec() then
     // returns at once, as cancelled.
     bool isLoaded() const { return m_loaded; }
     int exec() override;
+    // Scheduled or Unscheduled only when the dialog was left by a write that took.
+    ScheduleAnswer answer() const;
 
     // True when the three boxes may be saved; otherwise the user has been told why.
     bool ValidateSnipe();
@@ -45,7 +48,9 @@ private:
     bool written(auction_store::SnipeWrite result);
 
     std::unique_ptr<Ui::frmSchedule> ui;
+    qint32 m_auctionKey;
     bool m_loaded = false;
+    bool m_unscheduled = false;
     qint64 m_minBidCents = 0;
     qint64 mintQuantityAvailable = 0; // as the site lists it: may be beyond 16 bits
     qint32 m_loadedStatus = 0;

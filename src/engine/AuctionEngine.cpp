@@ -120,10 +120,7 @@ void AuctionEngine::tmrBidSnipe_Timer()
         AuctionLogChanged = false;
         runGuarded("the auction log view", ErrorReport::Log, [this] { m_window.reloadAuctionLogView(); });
     }
-    runGuarded("the auction grid caption", ErrorReport::Log, [this] {
-        TreeGrid &grid = m_window.auctionGrid();
-        grid.setColumnCaption(0, QStringLiteral("Auctions (%1 Items)").arg(grid.rowCount()));
-    });
+    runGuarded("the auction grid caption", ErrorReport::Log, [this] { m_window.showAuctionCount(); });
     runGuarded("the request pump", ErrorReport::Log, [this] { ServeQueue(); });
 }
 

@@ -3,6 +3,7 @@
 #include "engine/BNQueue.h"
 #include "engine/DeferredWrites.h"
 #include "engine/LiveSnipes.h"
+#include "engine/ScheduleAnswer.h"
 #include "engine/ServeOrder.h"
 #include "store/AuctionStatus.h"
 
@@ -26,11 +27,6 @@ class QTimer;
 class Recordset;
 class TreeGrid;
 class clsEbayAuction;
-
-// Shared with the schedule dialog: the auction it edits and how the user left it.
-extern qint32 ScheduleAuctionKey;
-extern bool ScheduleCancelled;
-extern bool SnipeUnscheduled;
 
 // True from the first close request on.
 extern bool gClosing;
@@ -80,7 +76,9 @@ public:
     // says why, except those CanAddAuction makes quietly.
     AddResult AddAuction(bool fromBrowser, const QString &typedItemNumber = QString());
     void cmdAuctionAddOK_Click(const QString &typedItemNumber);
-    void RefreshAuction();
+    // Queues a refresh of each of the signed-in user's auctions among the keys (the window's
+    // selection) and marks their rows.
+    void RefreshAuction(const QList<qint32> &auctionKeys);
     void RefreshAllAuctions();
     void mnuActionsRefresh_Click();
     void tmrAutoRefresh_Timer();
@@ -157,9 +155,9 @@ public:
     void tmrQueueSchedulerAndTimeSyncs_Timer();
     void QueueDueSnipes();
     void TimeSync(bool unused, bool disconnectAfter);
-    // Opens the schedule dialog for the selected auction (showDialog runs it modally, leaving
-    // its outcome in the shared values), then brings a queued conversation in line with it.
-    void ScheduleSnipe(const std::function<void()> &showDialog);
+    // After the schedule dialog for an auction closed with answer: shows the folder again with the
+    // auction's row current, then brings a queued conversation in line with what was saved.
+    void ScheduleSnipe(qint32 auctionKey, ScheduleAnswer answer);
 
 private:
     void tmrAutoRefresh_TimerBody();

@@ -2,12 +2,10 @@
 
 #include "engine/EngineSupport.h"
 #include "engine/EventGuard.h"
-#include "engine/GridRowCells.h"
 #include "engine/IMainWindow.h"
 #include "platform/Database.h"
 #include "platform/MsgBox.h"
 #include "platform/Transaction.h"
-#include "platform/TreeGrid.h"
 #include "platform/Values.h"
 #include "store/AuctionStatus.h"
 #include "store/Folders.h"
@@ -143,7 +141,7 @@ void AuctionEngine::queueRefreshOf(Recordset &row, qint32 priority)
     m_window.setStatusPanel(3, queueText(queue()));
 }
 
-void AuctionEngine::RefreshAuction()
+void AuctionEngine::RefreshAuction(const QList<qint32> &auctionKeys)
 {
     if (!gDB || !gCurrentUser)
         return;
@@ -151,20 +149,21 @@ void AuctionEngine::RefreshAuction()
     if (rs->recordCount() == 0)
         return;
     rs->setIndex(QStringLiteral("PrimaryKey"));
-    TreeGrid &grid = m_window.auctionGrid();
     // One commit for the whole selection: a commit per row waits for the disk each time.
     Transaction marking(*gDB);
-    for (qint32 row : grid.selectedRows()) {
-        if (!rs->seek(QStringLiteral("="), grid.rowKey(row)))
+    QSet<qint32> marked;
+    for (qint32 key : auctionKeys) {
+        if (!rs->seek(QStringLiteral("="), key))
             continue;
         if (rs->value(QStringLiteral("AUC_User")).toLongLong() != gCurrentUser->PrimaryKey)
             continue;
         queueRefreshOf(*rs, BNQItem::RequestPriority);
-        // The row of this auction, by its key: another row may show the same number.
-        grid.setCellColor(row, gCurrentUser->Columns.AuctionName, grid_row::kBlue);
         rs->update();
+        // Marked by its key: another row may show the same number.
+        marked.insert(key);
     }
     marking.commit();
+    m_window.markAuctionRowsRefreshing(marked);
 }
 
 void AuctionEngine::RefreshAllAuctions()
@@ -198,14 +197,7 @@ void AuctionEngine::RefreshAllAuctions()
     }
     // The marked rows turn blue where they stand, as a rebuild would paint them: a rebuild reads
     // and writes every row of the folder again.
-    TreeGrid &grid = m_window.auctionGrid();
-    const qint16 title = gCurrentUser->Columns.AuctionName;
-    grid.setBulkUpdate(true);
-    for (qint32 row = 0, rows = grid.rowCount(); row < rows; ++row) {
-        if (marked.contains(grid.rowKey(row)))
-            grid.setCellColor(row, title, grid_row::kBlue);
-    }
-    grid.setBulkUpdate(false);
+    m_window.markAuctionRowsRefreshing(marked);
 }
 
 void AuctionEngine::mnuActionsRefresh_Click()

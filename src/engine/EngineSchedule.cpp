@@ -7,7 +7,6 @@
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/InetTransfer.h"
-#include "platform/TreeGrid.h"
 #include "platform/Values.h"
 #include "store/AppSettings.h"
 #include "store/AuctionDatabase.h"
@@ -28,10 +27,6 @@ bool dueUnderAnHourShift(qint64 ahead, qint64 limit)
     return false;
 }
 } // namespace
-
-qint32 ScheduleAuctionKey = 0;
-bool ScheduleCancelled = false;
-bool SnipeUnscheduled = false;
 
 void AuctionEngine::serveTimeSync(const QItemPtr &item)
 {
@@ -170,48 +165,38 @@ void AuctionEngine::TimeSync(bool, bool disconnectAfter)
     queue().Add(BNQItem::timeSync(disconnectAfter));
 }
 
-void AuctionEngine::ScheduleSnipe(const std::function<void()> &showDialog)
+void AuctionEngine::ScheduleSnipe(qint32 auctionKey, ScheduleAnswer answer)
 {
-    TreeGrid &grid = m_window.auctionGrid();
-    const qint32 selected = grid.currentRow();
-    if (selected < 0)
-        return;
-    ScheduleAuctionKey = grid.rowKey(selected);
-    if (showDialog)
-        showDialog();
     if (m_window.folderTreeHasSelection())
         m_window.BuildAuctionGrid(m_window.selectedFolderKey());
     // The new schedule may sort the auction elsewhere: it is found again by its key.
-    const qint32 scheduled = grid.findRowByKey(ScheduleAuctionKey, 0);
-    if (scheduled > -1 && scheduled != grid.currentRow())
-        grid.selectRow(scheduled);
+    m_window.selectAuctionRow(auctionKey);
 
     const UserPtr user = gCurrentUser;
-    if (user && SnipeUnscheduled) {
-        BSN_Log().MarkAuction(ScheduleAuctionKey, user->PrimaryKey,
+    if (user && answer == ScheduleAnswer::Unscheduled) {
+        BSN_Log().MarkAuction(auctionKey, user->PrimaryKey,
                               QStringLiteral("User (") + user->ZandroName + QStringLiteral(") Cancelled Snipe."));
-        SnipeUnscheduled = false;
-        queue().RemoveBid(ScheduleAuctionKey, *user, mLastQueueItem);
-    } else if (user && !ScheduleCancelled) {
-        BSN_Log().MarkAuction(ScheduleAuctionKey, user->PrimaryKey,
+        queue().RemoveBid(auctionKey, *user, mLastQueueItem);
+    } else if (user && answer == ScheduleAnswer::Scheduled) {
+        BSN_Log().MarkAuction(auctionKey, user->PrimaryKey,
                               QStringLiteral("(Zandrift Name: ") + user->ZandroName + QStringLiteral(", eBay Name: ") +
                                   user->EbayName + QStringLiteral(") Scheduled Snipe (V") + GetAppVersion() +
                                   QStringLiteral(")."));
         auto rs = gDB->openQuery(QStringLiteral("SELECT AUC_MaxBid, AUC_BidQuantity, AUC_BidSecs, AUC_Ended, "
                                                 "AUC_EndedZone FROM Auctions WHERE AUC_Primary = ?"),
-                                 {ScheduleAuctionKey});
+                                 {auctionKey});
         if (rs->recordCount() > 0) {
             const double maxBid = BNBidTalk::bidAmount(rs->value(QStringLiteral("AUC_MaxBid")).toDouble());
             const qint32 quantity = static_cast<qint32>(rs->value(QStringLiteral("AUC_BidQuantity")).toLongLong());
             // The conversation that runs (queued or in flight) takes the new schedule; one
             // unscheduled a moment ago and scheduled again goes on rather than ending as cancelled.
-            const QItemPtr running = m_live.conversation(ScheduleAuctionKey);
+            const QItemPtr running = m_live.conversation(auctionKey);
             const qint64 toEnd = endInstantMs(rs->value(QStringLiteral("AUC_Ended")).toDateTime(),
                                               rs->value(QStringLiteral("AUC_EndedZone")).toString()) -
                                  siteNowMs();
             // Saved after the final post left: the user wants another bid. It is made while
             // there is time for it; otherwise the auction's log says at once that none will be.
-            const bool posted = m_live.finalPostHasLeft(ScheduleAuctionKey);
+            const bool posted = m_live.finalPostHasLeft(auctionKey);
             const bool tooLate = posted && !timeForAnotherBid(toEnd);
             if (running && running->Bid) {
                 BNBidTalk &bid = *running->Bid;
@@ -220,19 +205,19 @@ void AuctionEngine::ScheduleSnipe(const std::function<void()> &showDialog)
                 bid.Quantity = static_cast<qint16>(quantity);
                 bid.BidSeconds = static_cast<qint32>(rs->value(QStringLiteral("AUC_BidSecs")).toLongLong());
                 if (tooLate && bid.snapshotDiffers() && !bid.LateChangeSaid) {
-                    sayNoLaterBid(ScheduleAuctionKey, user->PrimaryKey, maxBid);
+                    sayNoLaterBid(auctionKey, user->PrimaryKey, maxBid);
                     bid.LateChangeSaid = true;
                 }
-            } else if (m_live.hasEnded(ScheduleAuctionKey) && !posted) {
-                m_live.allowAnother(ScheduleAuctionKey);
+            } else if (m_live.hasEnded(auctionKey) && !posted) {
+                m_live.allowAnother(auctionKey);
             } else if (posted) {
                 if (!tooLate) {
-                    m_live.allowAnother(ScheduleAuctionKey);
+                    m_live.allowAnother(auctionKey);
                 } else {
-                    sayNoLaterBid(ScheduleAuctionKey, user->PrimaryKey, maxBid);
+                    sayNoLaterBid(auctionKey, user->PrimaryKey, maxBid);
                 }
-            } else if (!queue().AdjustBid(ScheduleAuctionKey, *user, maxBid, quantity) && mLastQueueItem &&
-                       mLastQueueItem->Bid && mLastQueueItem->Bid->PrimaryKey == ScheduleAuctionKey) {
+            } else if (!queue().AdjustBid(auctionKey, *user, maxBid, quantity) && mLastQueueItem &&
+                       mLastQueueItem->Bid && mLastQueueItem->Bid->PrimaryKey == auctionKey) {
                 mLastQueueItem->Bid->MaxBid = maxBid;
                 mLastQueueItem->Bid->Quantity = static_cast<qint16>(quantity);
             }

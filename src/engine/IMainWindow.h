@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 class TreeGrid;
@@ -54,4 +55,12 @@ public:
     // Says, without holding anything up, that the database refuses writes and even the general
     // log cannot hold the report.
     virtual void showDatabaseTrouble(const QString &message) = 0;
+
+    // The grid's rows, named by auction key: the window finds its rows and counts them itself.
+    // Paints the title of the auctions' rows as being refreshed (rows not shown are passed over).
+    virtual void markAuctionRowsRefreshing(const QSet<qint32> &auctionKeys) = 0;
+    // Makes the auction's row current again, wherever a rebuild sorted it; nothing when not shown.
+    virtual void selectAuctionRow(qint32 auctionKey) = 0;
+    // Heads the grid's first column with the count of its rows.
+    virtual void showAuctionCount() = 0;
 };

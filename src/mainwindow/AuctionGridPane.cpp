@@ -102,6 +102,14 @@ qint32 AuctionGridPane::currentAuctionKey() const
     return row > -1 ? m_grid->rowKey(row) : -1;
 }
 
+QList<qint32> AuctionGridPane::selectedAuctionKeys() const
+{
+    QList<qint32> keys;
+    for (qint32 row : m_grid->selectedRows())
+        keys << m_grid->rowKey(row);
+    return keys;
+}
+
 QString AuctionGridPane::currentItemNumber() const
 {
     const qint32 row = m_grid->currentRow();
@@ -225,6 +233,30 @@ void AuctionGridPane::BuildAuctionGrid(qint32 folderKey)
     // The selection handler runs once, when the rebuild lost or changed the selected auction.
     if (currentAuctionKey() != keptKey)
         sftAuctions_SelChange();
+}
+
+void AuctionGridPane::markRowsRefreshing(const QSet<qint32> &auctionKeys)
+{
+    if (!gCurrentUser || auctionKeys.isEmpty())
+        return;
+    const qint16 title = gCurrentUser->Columns.AuctionName;
+    BulkUpdate bulk(*m_grid);
+    for (qint32 row = 0, rows = m_grid->rowCount(); row < rows; ++row) {
+        if (auctionKeys.contains(m_grid->rowKey(row)))
+            m_grid->setCellColor(row, title, grid_row::kBlue);
+    }
+}
+
+void AuctionGridPane::selectAuctionRow(qint32 auctionKey)
+{
+    const qint32 row = m_grid->findRowByKey(auctionKey, 0);
+    if (row > -1 && row != m_grid->currentRow())
+        m_grid->selectRow(row);
+}
+
+void AuctionGridPane::showRowCount()
+{
+    m_grid->setColumnCaption(0, QStringLiteral("Auctions (%1 Items)").arg(m_grid->rowCount()));
 }
 
 void AuctionGridPane::showAuctionRow(qint32 auctionKey)

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QWidget>
 #include <limits>
 
@@ -32,6 +33,12 @@ public:
     // Rewrites the row of one auction as BuildAuctionGrid would write it. The grid is built again
     // instead when the auction has left the folder shown or its place in the sort may have moved.
     void showAuctionRow(qint32 auctionKey);
+    // Paints the title of the auctions' rows as being refreshed.
+    void markRowsRefreshing(const QSet<qint32> &auctionKeys);
+    // Makes the auction's row current, unless it is already or not shown.
+    void selectAuctionRow(qint32 auctionKey);
+    // Heads the first column with the count of the rows.
+    void showRowCount();
     // With nobody signed in: no rows, and one column headed "Auctions".
     void showNobodysHeader();
     // Builds the grid's columns from the signed-in user's column set.
@@ -46,6 +53,8 @@ public:
 
     // The auction of the current row: its key (-1 when none) and its item-number text.
     qint32 currentAuctionKey() const;
+    // The auctions of the selected rows, in the grid's order of selection.
+    QList<qint32> selectedAuctionKeys() const;
     QString currentItemNumber() const;
 
     // The split position: the width of the grid's leading part (its first column), in twips.

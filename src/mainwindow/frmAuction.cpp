@@ -185,7 +185,9 @@ void frmAuction::buildMenus()
         ToggleToolBarsMenus();
     });
     on("mnuActionsSchedule", [this] {
-        m_engine->ScheduleSnipe([this] { m_dialogs.scheduleSnipe(this); });
+        const qint32 key = m_gridPane->currentAuctionKey();
+        if (key > -1)
+            m_engine->ScheduleSnipe(key, m_dialogs.scheduleSnipe(this, key));
         ToggleToolBarsMenus();
     });
     on("mnuActionsDelete", [this] { mnuActionsDelete_Click(); });
@@ -200,7 +202,7 @@ void frmAuction::buildMenus()
                                         "program folder names no ForumURL."),
                          QStringLiteral("Zandrift User Forum"), MsgBox::Icon::Information);
     });
-    on("mnuActionsRefreshSelected", [this] { m_engine->RefreshAuction(); });
+    on("mnuActionsRefreshSelected", [this] { m_engine->RefreshAuction(m_gridPane->selectedAuctionKeys()); });
     on("mnuActionsRefresh", [this] { m_engine->RefreshAllAuctions(); });
     on("mnuActionsStop", [this] {
         m_engine->HaltOperation();

@@ -127,6 +127,9 @@ public:
     void reloadAuctionLogView() override;
     void unloadWindow() override;
     void showDatabaseTrouble(const QString &message) override;
+    void markAuctionRowsRefreshing(const QSet<qint32> &auctionKeys) override;
+    void selectAuctionRow(qint32 auctionKey) override;
+    void showAuctionCount() override;
 
     // Twips per pixel for the layout; 0 (the default) reads it from the screen. Tests fix it
     // before Form_Load.

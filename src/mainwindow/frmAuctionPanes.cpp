@@ -273,6 +273,21 @@ void frmAuction::showAuctionRow(qint32 auctionKey)
     m_gridPane->showAuctionRow(auctionKey);
 }
 
+void frmAuction::markAuctionRowsRefreshing(const QSet<qint32> &auctionKeys)
+{
+    m_gridPane->markRowsRefreshing(auctionKeys);
+}
+
+void frmAuction::selectAuctionRow(qint32 auctionKey)
+{
+    m_gridPane->selectAuctionRow(auctionKey);
+}
+
+void frmAuction::showAuctionCount()
+{
+    m_gridPane->showRowCount();
+}
+
 void frmAuction::sftFolders_SelChange()
 {
     m_folderPane->sftFolders_SelChange();

@@ -243,13 +243,12 @@ void frmAuction::Form_QueryUnload(qint16 &Cancel, qint16 UnloadMode)
             scheduled = true;
         }
         if (scheduled) {
-            CloseResult = 0;
-            m_dialogs.closeConfirmation(this);
-            if (CloseResult == 1) {
+            const CloseAnswer answer = m_dialogs.closeConfirmation(this);
+            if (answer == CloseAnswer::DoNotClose) {
                 Cancel = 1;
                 return;
             }
-            if (CloseResult == 2) {
+            if (answer == CloseAnswer::ToTray) {
                 CurrentUser::instance().signOut();
                 runGuarded("Form_QueryUnload", ErrorReport::Message, [this] { LoadAuctionScreen(); });
                 showMinimized();

@@ -8,8 +8,10 @@
 #include <QPushButton>
 #include <QtTest>
 
-// The close question's answer as the window reads it: the caller sets CloseResult to 0 (close)
-// before asking, so every way out of the dialog must say what it means.
+Q_DECLARE_METATYPE(CloseAnswer)
+
+// The close question's answer as the window reads it: every way out of the dialog must say what
+// it means.
 class TestCloseDialog : public QObject
 {
     Q_OBJECT
@@ -28,22 +30,21 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("doNotAsk");
-        QTest::addColumn<int>("result");
-        QTest::newRow("Close") << "cmdClose" << false << 0;
-        QTest::newRow("Do Not Close") << "cmdCancel" << false << 1;
-        QTest::newRow("Send to the tray") << "Command1" << false << 2;
-        QTest::newRow("Escape is Do Not Close") << "escape" << false << 1;
-        QTest::newRow("the close box closes") << "closebox" << false << 0;
-        QTest::newRow("Escape saves the ticked box") << "escape" << true << 1;
-        QTest::newRow("Do Not Close saves the ticked box") << "cmdCancel" << true << 1;
+        QTest::addColumn<CloseAnswer>("result");
+        QTest::newRow("Close") << "cmdClose" << false << CloseAnswer::Close;
+        QTest::newRow("Do Not Close") << "cmdCancel" << false << CloseAnswer::DoNotClose;
+        QTest::newRow("Send to the tray") << "Command1" << false << CloseAnswer::ToTray;
+        QTest::newRow("Escape is Do Not Close") << "escape" << false << CloseAnswer::DoNotClose;
+        QTest::newRow("the close box closes") << "closebox" << false << CloseAnswer::Close;
+        QTest::newRow("Escape saves the ticked box") << "escape" << true << CloseAnswer::DoNotClose;
+        QTest::newRow("Do Not Close saves the ticked box") << "cmdCancel" << true << CloseAnswer::DoNotClose;
     }
     void answers()
     {
         QFETCH(QString, how);
         QFETCH(bool, doNotAsk);
-        QFETCH(int, result);
+        QFETCH(CloseAnswer, result);
         gSettings->ShowClosingWarning = 1;
-        CloseResult = 0;
         frmCloseZandrift d;
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
@@ -55,7 +56,7 @@ private slots:
         else
             d.findChild<QPushButton *>(how)->click();
         QVERIFY(!d.isVisible());
-        QCOMPARE(int(CloseResult), result);
+        QCOMPARE(d.answer(), result);
         QCOMPARE(int(gSettings->ShowClosingWarning), doNotAsk ? 0 : 1);
     }
 };

@@ -50,8 +50,7 @@ class TestTypedNumbers : public QObject
         gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Status = 1, AUC_MaxBid = 0, AUC_BidQuantity = 0, "
                                     "AUC_BidSecs = 7 WHERE AUC_Primary = ?"),
                      {m_auction});
-        ScheduleAuctionKey = m_auction;
-        frmSchedule d;
+        frmSchedule d(m_auction);
         child<QLineEdit>(d, QStringLiteral("txtMaxBid"))->setText(QStringLiteral("20"));
         child<QLineEdit>(d, QStringLiteral("txtQuantity"))->setText(QStringLiteral("1"));
         child<QLineEdit>(d, QStringLiteral("txtBidSecs"))->setText(QStringLiteral("10"));

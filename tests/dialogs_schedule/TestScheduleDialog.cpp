@@ -59,16 +59,17 @@ class TestScheduleDialog : public QObject
                 out << i;
         return out;
     }
-    // ScheduleSnipe on the selected row, with the real dialog driven by act.
-    void scheduleThroughEngine(const std::function<void(frmSchedule &)> &act)
+    // The schedule command on the auction, with the real dialog driven by act; how it was left.
+    ScheduleAnswer scheduleThroughEngine(const std::function<void(frmSchedule &)> &act)
     {
         f->window->BuildAuctionGrid(f->openFolder);
-        f->window->grid.selectRow(f->window->grid.findRowByKey(m_key));
         bool acted = false;
         whenModal<frmSchedule>(act, &acted);
         Dialogs dialogs;
-        f->engine->ScheduleSnipe([&] { dialogs.scheduleSnipe(nullptr); });
-        QVERIFY(acted);
+        const ScheduleAnswer answer = dialogs.scheduleSnipe(nullptr, m_key);
+        f->engine->ScheduleSnipe(m_key, answer);
+        [&] { QVERIFY(acted); }();
+        return answer;
     }
 
 private slots:
@@ -90,9 +91,6 @@ private slots:
         m_key = f->addAuctionRow(QStringLiteral("4105"), 1, ends, 0, 0, 7);
         gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_MinBid = 10, AUC_Quantity = 3 WHERE AUC_Primary = ?"),
                      {m_key});
-        ScheduleAuctionKey = m_key;
-        ScheduleCancelled = false;
-        SnipeUnscheduled = false;
     }
 
     void validation_data()
@@ -200,7 +198,7 @@ private slots:
         QFETCH(QString, prompt);
         gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_MinBid = ? WHERE AUC_Primary = ?"), {minBid, m_key});
 
-        frmSchedule d;
+        frmSchedule d(m_key);
         QVERIFY(d.isLoaded());
         fill(d, maxBid, quantity, seconds);
         const QVariantList before = row();
@@ -215,8 +213,7 @@ private slots:
             QCOMPARE(boxes.boxes.first().icon, MsgBox::Icon::Exclamation);
         }
         QCOMPARE(d.result() == QDialog::Accepted, saved);
-        QVERIFY(!ScheduleCancelled);
-        QVERIFY(!SnipeUnscheduled);
+        QCOMPARE(d.answer(), saved ? ScheduleAnswer::Scheduled : ScheduleAnswer::Cancelled);
         if (!saved) {
             QCOMPARE(row(), before);
             QCOMPARE(settingsFile(), settingsBefore);
@@ -264,7 +261,7 @@ private slots:
         QTEST(BNBidTalk::amountText(snipesQueued().first()->Bid->MaxBid), "posted");
 
         // Opened again, the box holds what is bid, as it is posted.
-        frmSchedule again;
+        frmSchedule again(m_key);
         QTEST(child<QLineEdit>(again, "txtMaxBid")->text(), "posted");
     }
 
@@ -273,7 +270,7 @@ private slots:
         gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Title = ?, AUC_MinBid = 1234.5, AUC_Ended = ? "
                                     "WHERE AUC_Primary = ?"),
                      {QStringLiteral("<b>Brass</b> & \"lamp\""), QDateTime(QDate(2031, 3, 5), QTime(17, 4, 9)), m_key});
-        frmSchedule d;
+        frmSchedule d(m_key);
         QCOMPARE(child<QLabel>(d, "lblAuction")->text(), QStringLiteral("<b>Brass</b> & \"lamp\""));
         QCOMPARE(child<QLabel>(d, "lblAuction")->textFormat(), Qt::PlainText);
         QCOMPARE(child<QLabel>(d, "lblMinBid")->text(), QStringLiteral("Minimum Bid: $1,234.50"));
@@ -289,7 +286,7 @@ private slots:
         gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Status = 2, AUC_MaxBid = 25.5, AUC_BidQuantity = 2 "
                                     "WHERE AUC_Primary = ?"),
                      {m_key});
-        frmSchedule scheduled;
+        frmSchedule scheduled(m_key);
         QCOMPARE(child<QLineEdit>(scheduled, "txtMaxBid")->text(), QStringLiteral("25.5"));
         QCOMPARE(child<QLineEdit>(scheduled, "txtQuantity")->text(), QStringLiteral("2"));
         QVERIFY(child<QPushButton>(scheduled, "cmdUnschedule")->isEnabled());
@@ -307,7 +304,7 @@ private slots:
     {
         QFETCH(qint64, available);
         gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Quantity = ? WHERE AUC_Primary = ?"), {available, m_key});
-        frmSchedule d;
+        frmSchedule d(m_key);
         QCOMPARE(child<QLabel>(d, "lblQuantityAvailable")->text(),
                  QStringLiteral("Quantity Available: %1").arg(available));
         fill(d, QStringLiteral("12"), QStringLiteral("5"), QStringLiteral("10"));
@@ -320,7 +317,7 @@ private slots:
 
     void boxesSelectTheirTextOnEntry()
     {
-        frmSchedule d;
+        frmSchedule d(m_key);
         d.show();
         QApplication::setActiveWindow(&d);
         QVERIFY(QTest::qWaitForWindowActive(&d));
@@ -332,10 +329,11 @@ private slots:
     void updateAndUnscheduleThroughTheEngine()
     {
         // Saved: the row is scheduled, the log says so with the version, and the snipe is queued.
-        scheduleThroughEngine([](frmSchedule &d) {
-            fill(d, QStringLiteral("25.50"), QStringLiteral("2"), QStringLiteral("10"));
-            child<QPushButton>(d, "cmdOK")->click();
-        });
+        QCOMPARE(scheduleThroughEngine([](frmSchedule &d) {
+                     fill(d, QStringLiteral("25.50"), QStringLiteral("2"), QStringLiteral("10"));
+                     child<QPushButton>(d, "cmdOK")->click();
+                 }),
+                 ScheduleAnswer::Scheduled);
         const QString scheduled =
             QStringLiteral("(Zandrift Name: Ann, eBay Name: snipetester) Scheduled Snipe (V2.0.13).");
         QCOMPARE(f->auctionLog(m_key), QStringList{scheduled});
@@ -355,7 +353,8 @@ private slots:
         QCOMPARE(queued->Bid->Quantity, qint16(1));
 
         // Unscheduled: out of the queue, cancelled, logged; the seconds stay.
-        scheduleThroughEngine([](frmSchedule &d) { child<QPushButton>(d, "cmdUnschedule")->click(); });
+        QCOMPARE(scheduleThroughEngine([](frmSchedule &d) { child<QPushButton>(d, "cmdUnschedule")->click(); }),
+                 ScheduleAnswer::Unscheduled);
         QCOMPARE(snipesQueued().size(), 0);
         QVERIFY(queued->Bid->CancelBid);
         QCOMPARE(f->auctionLog(m_key),
@@ -367,7 +366,7 @@ private slots:
 
         // Closed by the frame right after an unschedule: a cancel, not a save.
         MsgBoxRecorder boxes(MsgBox::Answer::Yes);
-        scheduleThroughEngine([](frmSchedule &d) { d.close(); });
+        QCOMPARE(scheduleThroughEngine([](frmSchedule &d) { d.close(); }), ScheduleAnswer::Cancelled);
         QCOMPARE(boxes.boxes.size(), 1);
         QCOMPARE(boxes.boxes.first().title, QStringLiteral("Exit Without Saving?"));
         QCOMPARE(f->auctionLog(m_key).size(), 3);
@@ -385,7 +384,7 @@ private slots:
     void cancelAsks()
     {
         QFETCH(int, how);
-        frmSchedule d;
+        frmSchedule d(m_key);
         d.show();
         fill(d, QStringLiteral("12"), QStringLiteral("1"), QStringLiteral("10"));
         const auto leave = [&] {
@@ -411,8 +410,7 @@ private slots:
         boxes.answers << MsgBox::Answer::Yes;
         leave();
         QVERIFY(!d.isVisible());
-        QVERIFY(ScheduleCancelled);
-        QVERIFY(!SnipeUnscheduled);
+        QCOMPARE(d.answer(), ScheduleAnswer::Cancelled);
         QCOMPARE(row(), before);
     }
 
@@ -421,7 +419,7 @@ private slots:
     {
         gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Status = 2, AUC_MaxBid = 12 WHERE AUC_Primary = ?"),
                      {m_key});
-        frmSchedule d;
+        frmSchedule d(m_key);
         QCOMPARE(child<QPushButton>(d, "cmdOK")->text(), QStringLiteral("Update Schedule"));
         QCOMPARE(child<QPushButton>(d, "cmdUnschedule")->text(), QStringLiteral("Unschedule this Auction"));
         QCOMPARE(child<QPushButton>(d, "cmdCancel")->text(), QStringLiteral("Cancel"));
@@ -444,7 +442,7 @@ private slots:
     {
         QFETCH(QString, button);
         gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Status = 2 WHERE AUC_Primary = ?"), {m_key});
-        frmSchedule d;
+        frmSchedule d(m_key);
         d.show();
         fill(d, QStringLiteral("12"), QStringLiteral("1"), QStringLiteral("10"));
         gDB->execute(QStringLiteral("DELETE FROM Auctions WHERE AUC_Primary = ?"), {m_key});
@@ -453,17 +451,16 @@ private slots:
         QCOMPARE(boxes.boxes.size(), 1);
         QCOMPARE(boxes.boxes.first().title, QStringLiteral("Auction Not Found"));
         QVERIFY(!d.isVisible());
-        QVERIFY(ScheduleCancelled);
-        QVERIFY(!SnipeUnscheduled);
+        QCOMPARE(d.answer(), ScheduleAnswer::Cancelled);
         QCOMPARE(f->engine->queue().Count(), 0);
 
         // Gone before the dialog opens: it says so and does not open.
         boxes.boxes.clear();
-        frmSchedule gone;
+        frmSchedule gone(m_key);
         QVERIFY(!gone.isLoaded());
         QCOMPARE(boxes.boxes.size(), 1);
         QCOMPARE(gone.exec(), int(QDialog::Rejected));
-        QVERIFY(ScheduleCancelled);
+        QCOMPARE(gone.answer(), ScheduleAnswer::Cancelled);
     }
 
     void engineStatusIsKept_data()
@@ -481,7 +478,7 @@ private slots:
         gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Status = 2, AUC_MaxBid = 20, AUC_BidQuantity = 1 "
                                     "WHERE AUC_Primary = ?"),
                      {m_key});
-        frmSchedule d;
+        frmSchedule d(m_key);
         d.show();
         fill(d, QStringLiteral("12"), QStringLiteral("1"), QStringLiteral("10"));
         gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Status = ? WHERE AUC_Primary = ?"), {engineStatus, m_key});
@@ -492,11 +489,10 @@ private slots:
         QCOMPARE(boxes.boxes.first().title, QStringLiteral("Auction Changed"));
         QCOMPARE(row(), before);
         QVERIFY(!d.isVisible());
-        QVERIFY(ScheduleCancelled);
-        QVERIFY(!SnipeUnscheduled);
+        QCOMPARE(d.answer(), ScheduleAnswer::Cancelled);
 
         // A status the engine had written before the dialog opened is the user's to change.
-        frmSchedule again;
+        frmSchedule again(m_key);
         fill(again, QStringLiteral("12"), QStringLiteral("1"), QStringLiteral("10"));
         child<QPushButton>(again, "cmdOK")->click();
         QCOMPARE(again.result(), int(QDialog::Accepted));
@@ -505,7 +501,7 @@ private slots:
 
     void databaseErrorIsReported()
     {
-        frmSchedule d;
+        frmSchedule d(m_key);
         d.show();
         fill(d, QStringLiteral("12"), QStringLiteral("1"), QStringLiteral("10"));
         gDB->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Auctions "

@@ -261,15 +261,11 @@ void TestRequests::aRefreshTouchesOnlyItsOwnRow()
     const qint32 plain = f.addAuctionRow(QStringLiteral("12"));
     f.window->BuildAuctionGrid(f.openFolder);
     TreeGrid &g = f.window->grid;
-    const qint16 title = gCurrentUser->Columns.AuctionName;
     const qint16 currentBid = gCurrentUser->Columns.CurrentBid;
     const qint32 plainRow = g.findRowByKey(plain, 0);
-    g.selectRow(g.findRowByKey(padded, 0));
 
-    f.engine->RefreshAuction();
-    const qint32 blue = TreeGrid::rgb(16, 16, 255);
-    QCOMPARE(g.cellColor(g.findRowByKey(padded, 0), title), blue);
-    QVERIFY(g.cellColor(plainRow, title) != blue);
+    f.engine->RefreshAuction({padded});
+    QCOMPARE(f.window->markedRefreshing, QSet<qint32>{padded});
 
     QVERIFY(f.runUntilIdle());
     QCOMPARE(g.rowKey(plainRow), plain);
@@ -287,14 +283,10 @@ void TestRequests::refreshSelectedRows()
     const qint32 c = f.addAuctionRow(QStringLiteral("3003000013"));
     // Another user's row that somehow shows in the grid is left alone.
     gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_User = ? WHERE AUC_Primary = ?"), {f.userKey + 100, c});
-    f.window->BuildAuctionGrid(f.openFolder);
-    f.window->widget.setSelectionMode(QAbstractItemView::MultiSelection);
-    TreeGrid &g = f.window->grid;
-    for (qint32 key : {b, a, c})
-        g.selectRow(g.findRowByKey(key, 0));
+    const QList<qint32> selected = {b, a, c};
 
-    f.engine->RefreshAuction();
-    f.engine->RefreshAuction(); // no search for duplicates
+    f.engine->RefreshAuction(selected);
+    f.engine->RefreshAuction(selected); // no search for duplicates
     QCOMPARE(f.engine->queue().Count(), 4);
     for (const QItemPtr &i : f.engine->queue().items()) {
         QCOMPARE(i->Action, qint32(BNQItem::Refresh));
@@ -307,11 +299,7 @@ void TestRequests::refreshSelectedRows()
     numbers.sort();
     QCOMPARE(numbers, (QStringList{QStringLiteral("3003000011"), QStringLiteral("3003000011"),
                                    QStringLiteral("3003000012"), QStringLiteral("3003000012")}));
-    const qint32 blue = TreeGrid::rgb(16, 16, 255);
-    const qint16 title = gCurrentUser->Columns.AuctionName;
-    QCOMPARE(g.cellColor(g.findRowByKey(a, 0), title), blue);
-    QCOMPARE(g.cellColor(g.findRowByKey(b, 0), title), blue);
-    QVERIFY(g.cellColor(g.findRowByKey(c, 0), title) != blue);
+    QCOMPARE(f.window->markedRefreshing, (QSet<qint32>{a, b}));
     QCOMPARE(f.column(a, QStringLiteral("AUC_Refreshed")).toInt(), 0);
     QCOMPARE(f.column(c, QStringLiteral("AUC_Refreshed")).toInt(), 1);
     QCOMPARE(f.window->statusPanel(3), QStringLiteral("Items in Queue: 5"));
@@ -354,12 +342,10 @@ void TestRequests::refreshAllInClosingOrder()
     QCOMPARE(f.column(others, QStringLiteral("AUC_Refreshed")).toInt(), 1);
     // The marked rows are painted where they stand; the grid is not built again.
     QCOMPARE(f.window->builds, builds);
-    TreeGrid &g = f.window->grid;
-    const qint16 title = gCurrentUser->Columns.AuctionName;
     for (int i = 0; i < keys.size(); ++i)
-        QCOMPARE(g.cellColor(g.findRowByKey(keys[i], 0), title) == TreeGrid::rgb(16, 16, 255),
+        QCOMPARE(f.window->markedRefreshing.contains(keys[i]),
                  f.column(keys[i], QStringLiteral("AUC_Refreshed")).toInt() == 0);
-    QVERIFY(g.cellColor(g.findRowByKey(others, 0), title) != TreeGrid::rgb(16, 16, 255));
+    QVERIFY(!f.window->markedRefreshing.contains(others));
     QCOMPARE(f.window->statusPanel(3), QStringLiteral("Items in Queue: 7"));
 }
 
@@ -427,8 +413,7 @@ void TestRequests::refreshKeepsMarksAndComment()
 
     f.window->BuildAuctionGrid(f.openFolder);
     TreeGrid &g = f.window->grid;
-    g.selectRow(g.findRowByKey(key, 0));
-    f.engine->RefreshAuction();
+    f.engine->RefreshAuction({key});
     QVERIFY(f.runUntilIdle());
 
     QVERIFY(f.generalLog().isEmpty());

@@ -113,12 +113,7 @@ inline qint64 siteEndMs(const EngineFixture &f, const QString &item)
 // The schedule dialog's save (or its unschedule), as the schedule command runs it.
 inline void scheduleCommand(EngineFixture &f, qint32 key, bool unschedule, double maxBid)
 {
-    f.window->BuildAuctionGrid(f.openFolder);
-    f.window->grid.selectRow(f.window->grid.findRowByKey(key));
-    f.engine->ScheduleSnipe([&] {
-        ScheduleCancelled = false;
-        SnipeUnscheduled = unschedule;
-        gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Status = ?, AUC_MaxBid = ? WHERE AUC_Primary = ?"),
-                     {unschedule ? 1 : 2, unschedule ? 0.0 : maxBid, key});
-    });
+    gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Status = ?, AUC_MaxBid = ? WHERE AUC_Primary = ?"),
+                 {unschedule ? 1 : 2, unschedule ? 0.0 : maxBid, key});
+    f.engine->ScheduleSnipe(key, unschedule ? ScheduleAnswer::Unscheduled : ScheduleAnswer::Scheduled);
 }

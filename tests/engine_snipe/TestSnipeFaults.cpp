@@ -103,12 +103,10 @@ class TestSnipeFaults : public QObject
     // The schedule command with a write of the dialog's (its save or its unschedule).
     void scheduleCommand(qint32 key, bool unschedule, const std::function<auction_store::SnipeWrite()> &write)
     {
-        f->window->BuildAuctionGrid(f->openFolder);
-        f->window->grid.selectRow(f->window->grid.findRowByKey(key));
-        f->engine->ScheduleSnipe([&] {
-            ScheduleCancelled = write() != auction_store::SnipeWrite::Written;
-            SnipeUnscheduled = unschedule && !ScheduleCancelled;
-        });
+        const bool written = write() == auction_store::SnipeWrite::Written;
+        f->engine->ScheduleSnipe(key, !written     ? ScheduleAnswer::Cancelled
+                                      : unschedule ? ScheduleAnswer::Unscheduled
+                                                   : ScheduleAnswer::Scheduled);
     }
 
 private slots:

@@ -154,24 +154,22 @@ private slots:
         f->engine->QueueDueSnipes();
         const QItemPtr queued = snipesQueued().value(0);
         QVERIFY(queued);
+        const qint32 other = f->addAuctionRow(QStringLiteral("303"), 1, siteAt(3), 0, 0, 10);
         f->window->BuildAuctionGrid(f->openFolder);
-        f->window->grid.selectRow(f->window->grid.findRowByKey(key));
+        f->window->grid.selectRow(f->window->grid.findRowByKey(other));
 
-        bool dialogShown = false;
-        f->engine->ScheduleSnipe([&] {
-            dialogShown = true;
-            QCOMPARE(ScheduleAuctionKey, key);
-            ScheduleCancelled = cancel;
-            SnipeUnscheduled = unschedule;
-            if (!cancel && !unschedule)
-                gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_MaxBid = 25.5, AUC_BidQuantity = 2 "
-                                            "WHERE AUC_Primary = ?"),
-                             {key});
-            if (unschedule)
-                gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Status = 1 WHERE AUC_Primary = ?"), {key});
-        });
-        QVERIFY(dialogShown);
-        QVERIFY(!SnipeUnscheduled);
+        // What the dialog saved, and how it was left.
+        if (!cancel && !unschedule)
+            gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_MaxBid = 25.5, AUC_BidQuantity = 2 "
+                                        "WHERE AUC_Primary = ?"),
+                         {key});
+        if (unschedule)
+            gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Status = 1 WHERE AUC_Primary = ?"), {key});
+        f->engine->ScheduleSnipe(key, cancel       ? ScheduleAnswer::Cancelled
+                                      : unschedule ? ScheduleAnswer::Unscheduled
+                                                   : ScheduleAnswer::Scheduled);
+        // Shown again with the auction's row current.
+        QCOMPARE(f->window->grid.rowKey(f->window->grid.currentRow()), key);
         QCOMPARE(f->window->captionUpdates, 1);
         if (unschedule) {
             QCOMPARE(snipesQueued().size(), 0);
@@ -195,13 +193,8 @@ private slots:
         const qint32 key = f->addAuctionRow(QStringLiteral("305"), 2, siteAt(3), 20.0, 1, 10);
         f->engine->QueueDueSnipes();
         f->engine->mLastQueueItem = f->engine->queue().NextItem();
-        f->window->BuildAuctionGrid(f->openFolder);
-        f->window->grid.selectRow(f->window->grid.findRowByKey(key));
-        f->engine->ScheduleSnipe([&] {
-            ScheduleCancelled = false;
-            SnipeUnscheduled = false;
-            gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_MaxBid = 31.25 WHERE AUC_Primary = ?"), {key});
-        });
+        gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_MaxBid = 31.25 WHERE AUC_Primary = ?"), {key});
+        f->engine->ScheduleSnipe(key, ScheduleAnswer::Scheduled);
         QCOMPARE(f->engine->mLastQueueItem->Bid->MaxBid, 31.25);
         QCOMPARE(snipesQueued().size(), 0); // the one in flight is not queued twice
     }

@@ -220,13 +220,8 @@ private slots:
             const QItemPtr i = f->engine->mLastQueueItem;
             return f->engine->Inet1().StillExecuting() && i && i->Bid && i->Bid->GetNextAction() == 3;
         }));
-        f->window->BuildAuctionGrid(f->openFolder);
-        f->window->grid.selectRow(f->window->grid.findRowByKey(key));
-        f->engine->ScheduleSnipe([&] {
-            ScheduleCancelled = false;
-            SnipeUnscheduled = true;
-            gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Status = 1 WHERE AUC_Primary = ?"), {key});
-        });
+        gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Status = 1 WHERE AUC_Primary = ?"), {key});
+        f->engine->ScheduleSnipe(key, ScheduleAnswer::Unscheduled);
         QVERIFY(f->runUntil([&] { return conversationOver(key); }));
         // The reply that was out is still read; the conversation ends at its next step.
         const QStringList log = f->auctionLog(key);

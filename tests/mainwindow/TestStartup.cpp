@@ -23,6 +23,8 @@
 #include <QtTest>
 #include <sys/stat.h>
 
+Q_DECLARE_METATYPE(CloseAnswer)
+
 namespace {
 
 QStringList generalLog()
@@ -304,16 +306,16 @@ private slots:
 
     void closeWithScheduledSnipeAsksOnce_data()
     {
-        QTest::addColumn<int>("answer");
+        QTest::addColumn<CloseAnswer>("answer");
         QTest::addColumn<bool>("closed");
         QTest::addColumn<bool>("signedIn");
-        QTest::newRow("close") << 0 << true << true;
-        QTest::newRow("do not close") << 1 << false << true;
-        QTest::newRow("tray") << 2 << false << false;
+        QTest::newRow("close") << CloseAnswer::Close << true << true;
+        QTest::newRow("do not close") << CloseAnswer::DoNotClose << false << true;
+        QTest::newRow("tray") << CloseAnswer::ToTray << false << false;
     }
     void closeWithScheduledSnipeAsksOnce()
     {
-        QFETCH(int, answer);
+        QFETCH(CloseAnswer, answer);
         QFETCH(bool, closed);
         QFETCH(bool, signedIn);
         TestProgramFolder folder;
@@ -322,10 +324,7 @@ private slots:
         p.scheduledSnipe = true;
         prepare(folder, p);
         FakeDialogs dialogs;
-        dialogs.onOpen = [answer](const QString &name) {
-            if (name == QLatin1String("closeConfirmation"))
-                CloseResult = static_cast<qint16>(answer);
-        };
+        dialogs.onClose = [answer] { return answer; };
         frmAuction w(dialogs, new FakeBrowser);
         QVERIFY(w.Form_Load(QString()));
         QVERIFY(gCurrentUser);
@@ -343,7 +342,7 @@ private slots:
         }
         QCOMPARE(dialogs.calls.count(QStringLiteral("closeConfirmation")), 1);
         QCOMPARE(bool(gCurrentUser), signedIn);
-        if (answer == 2)
+        if (answer == CloseAnswer::ToTray)
             QVERIFY(w.isMinimized());
     }
 
@@ -355,10 +354,7 @@ private slots:
         p.autoLogOnUser = true;
         prepare(folder, p);
         FakeDialogs dialogs;
-        dialogs.onOpen = [](const QString &name) {
-            if (name == QLatin1String("closeConfirmation"))
-                CloseResult = 1;
-        };
+        dialogs.onClose = [] { return CloseAnswer::DoNotClose; };
         frmAuction w(dialogs, new FakeBrowser);
         QVERIFY(w.Form_Load(QString()));
         gDB->close();

@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(CloseAnswer)
+
 namespace {
 
 void prepare(TestProgramFolder &folder, bool settingsSaved, bool autoLogOn, bool scheduledSnipe = false)
@@ -216,10 +218,7 @@ private slots:
         TestProgramFolder folder;
         prepare(folder, true, true, true);
         FakeDialogs dialogs;
-        dialogs.onOpen = [](const QString &name) {
-            if (name == QLatin1String("closeConfirmation"))
-                CloseResult = 2;
-        };
+        dialogs.onClose = [] { return CloseAnswer::ToTray; };
         frmAuction w(dialogs, new FakeBrowser);
         FakeTrayIcon *icon = giveFakeTray(w, atStart);
         QVERIFY(w.Form_Load(QString()));
@@ -252,14 +251,14 @@ private slots:
 
     void closeFromTheTrayKeepsTheIconUntilTheCloseIsSure_data()
     {
-        QTest::addColumn<int>("answer");
+        QTest::addColumn<CloseAnswer>("answer");
         QTest::addColumn<bool>("iconAfter");
-        QTest::newRow("close") << 0 << false;
-        QTest::newRow("do not close") << 1 << true;
+        QTest::newRow("close") << CloseAnswer::Close << false;
+        QTest::newRow("do not close") << CloseAnswer::DoNotClose << true;
     }
     void closeFromTheTrayKeepsTheIconUntilTheCloseIsSure()
     {
-        QFETCH(int, answer);
+        QFETCH(CloseAnswer, answer);
         QFETCH(bool, iconAfter);
         TestProgramFolder folder;
         prepare(folder, true, true, true);
@@ -267,18 +266,16 @@ private slots:
         frmAuction w(dialogs, new FakeBrowser);
         FakeTrayIcon *icon = giveFakeTray(w, true);
         bool iconWhileAsked = false;
-        dialogs.onOpen = [&](const QString &name) {
-            if (name == QLatin1String("closeConfirmation")) {
-                iconWhileAsked = icon->isShown();
-                CloseResult = static_cast<qint16>(answer);
-            }
+        dialogs.onClose = [&] {
+            iconWhileAsked = icon->isShown();
+            return answer;
         };
         QVERIFY(w.Form_Load(QString()));
         w.showMinimized();
         QTRY_VERIFY(w.isHidden());
         trayAction(w, "mnuTrayPopupClose")->trigger();
         QVERIFY(iconWhileAsked);
-        if (answer == 0) {
+        if (answer == CloseAnswer::Close) {
             QTRY_VERIFY_WITH_TIMEOUT(w.isClosed(), 3000);
         } else {
             // Turned down at once: no close is under way that could take the icon later.
@@ -296,10 +293,7 @@ private slots:
         TestProgramFolder folder;
         prepare(folder, true, false, true);
         FakeDialogs dialogs;
-        dialogs.onOpen = [](const QString &name) {
-            if (name == QLatin1String("closeConfirmation"))
-                CloseResult = 1;
-        };
+        dialogs.onClose = [] { return CloseAnswer::DoNotClose; };
         frmAuction w(dialogs, new FakeBrowser);
         giveFakeTray(w, true);
         QVERIFY(w.Form_Load(QString()));

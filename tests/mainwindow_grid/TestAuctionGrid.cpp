@@ -67,6 +67,7 @@ private slots:
     void timeLeftText();
     void timeLeftRewrite();
     void timeLeftColumnFitsTheGridsText();
+    void refreshMarksTheTitlesByKey();
     void checkFlagClickStoresByKey();
     void checkFlagClickWithTheMouse();
     void commentStoredForTheRowItWasOpenedFor();
@@ -458,6 +459,28 @@ void TestAuctionGrid::timeLeftColumnFitsTheGridsText()
     const int needed = tree->sizeHintForIndex(tree->model()->index(0, left)).width();
     QVERIFY2(tree->columnWidth(left) >= needed,
              qPrintable(QStringLiteral("%1 < %2").arg(tree->columnWidth(left)).arg(needed)));
+}
+
+void TestAuctionGrid::refreshMarksTheTitlesByKey()
+{
+    GridFixture &fx = *m_fx;
+    QVERIFY(fx.isValid());
+    fx.showAllColumns();
+    QList<qint32> keys;
+    for (const char *title : {"a", "b", "c"})
+        keys << fx.addAuction({{f("AUC_Title"), f(title)}, {f("AUC_Refreshed"), 1}});
+    fx.pane->BuildAuctionGrid(fx.openFolder);
+    TreeGrid &g = fx.pane->auctionGrid();
+    const QStringList before = snapshot(g);
+    const qint32 title = gCurrentUser->Columns.AuctionName;
+    const qint32 was = g.cellColor(1, title);
+    QVERIFY(was != kBlue);
+    // b's row is the second by title; another auction's key marks nothing here.
+    QCOMPARE(g.rowKey(1), keys[1]);
+    fx.pane->markRowsRefreshing({keys[1], keys[2] + 100});
+    QCOMPARE(g.cellColor(1, title), kBlue);
+    g.setCellColor(1, title, was);
+    QCOMPARE(snapshot(g), before); // nothing else changed
 }
 
 void TestAuctionGrid::checkFlagClickStoresByKey()

@@ -200,14 +200,11 @@ private slots:
         BSN_Log().MarkAuction(keyOf(QStringLiteral("Lot 0")), 1, QStringLiteral("lot 0 imported"));
         grid.selectRow(0);
         // The dialog schedules $50: Lot 2 now sorts last.
-        dialogs.onOpen = [](const QString &name) {
-            if (name != QLatin1String("scheduleSnipe"))
-                return;
+        dialogs.onSchedule = [](qint32 auctionKey) {
             gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_MaxBid = 50, AUC_BidQuantity = 1, AUC_Status = 2 "
                                         "WHERE AUC_Primary = ?"),
-                         {ScheduleAuctionKey});
-            ScheduleCancelled = false;
-            SnipeUnscheduled = false;
+                         {auctionKey});
+            return ScheduleAnswer::Scheduled;
         };
         QVERIFY(w.menuItem(QStringLiteral("mnuActionsSchedule"))->isEnabled());
         w.menuItem(QStringLiteral("mnuActionsSchedule"))->trigger();

@@ -15,8 +15,16 @@ public:
     void profileWizard(QWidget *) override { call("profileWizard"); }
     void columnChooser(QWidget *) override { call("columnChooser"); }
     void systemSettings(QWidget *) override { call("systemSettings"); }
-    void scheduleSnipe(QWidget *) override { call("scheduleSnipe"); }
-    void closeConfirmation(QWidget *) override { call("closeConfirmation"); }
+    ScheduleAnswer scheduleSnipe(QWidget *, qint32 auctionKey) override
+    {
+        call("scheduleSnipe");
+        return onSchedule ? onSchedule(auctionKey) : ScheduleAnswer::Cancelled;
+    }
+    CloseAnswer closeConfirmation(QWidget *) override
+    {
+        call("closeConfirmation");
+        return onClose ? onClose() : CloseAnswer::Close;
+    }
     bool comment(QWidget *, const QString &title, QString &text) override
     {
         calls << QStringLiteral("comment");
@@ -35,6 +43,10 @@ public:
     // Runs when the named dialog is opened (as the modal dialog would, before it returns).
     std::function<void(const QString &name)> onOpen;
     std::function<bool(QString &text)> onComment;
+    // The schedule dialog's answer for the auction it was opened for (Cancelled when unset), and
+    // the close question's (Close when unset).
+    std::function<ScheduleAnswer(qint32 auctionKey)> onSchedule;
+    std::function<CloseAnswer()> onClose;
 
 private:
     void call(const char *name)

@@ -42,6 +42,9 @@ public:
     void reloadAuctionLogView() override;
     void unloadWindow() override { ++unloads; }
     void showDatabaseTrouble(const QString &message) override { databaseTroubles << message; }
+    void markAuctionRowsRefreshing(const QSet<qint32> &auctionKeys) override { markedRefreshing += auctionKeys; }
+    void selectAuctionRow(qint32 auctionKey) override;
+    void showAuctionCount() override;
 
     QTreeWidget widget;
     QtTreeGrid grid{&widget};
@@ -54,7 +57,8 @@ public:
     QString documentTitle;
     QString address;
     QStringList alreadyQueued;
-    QList<qint32> shownRows; // the auctions whose row was rewritten alone
+    QList<qint32> shownRows;       // the auctions whose row was rewritten alone
+    QSet<qint32> markedRefreshing; // every auction whose row was marked as being refreshed
     bool addEnabled = true;
     bool addDefault = true;
     qint32 headingColor = -1;

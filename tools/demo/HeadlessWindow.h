@@ -38,6 +38,9 @@ public:
     void reloadAuctionLogView() override {}
     void unloadWindow() override {}
     void showDatabaseTrouble(const QString &message) override { std::fprintf(stderr, "%s\n", qPrintable(message)); }
+    void markAuctionRowsRefreshing(const QSet<qint32> &) override {}
+    void selectAuctionRow(qint32) override {}
+    void showAuctionCount() override {}
 
 private:
     qint32 m_folder;

@@ -12,8 +12,8 @@ public:
     void profileWizard(QWidget *) override {}
     void columnChooser(QWidget *) override {}
     void systemSettings(QWidget *) override {}
-    void scheduleSnipe(QWidget *) override {}
-    void closeConfirmation(QWidget *) override {}
+    ScheduleAnswer scheduleSnipe(QWidget *, qint32) override { return ScheduleAnswer::Cancelled; }
+    CloseAnswer closeConfirmation(QWidget *) override { return CloseAnswer::Close; }
     bool comment(QWidget *, const QString &, QString &) override { return false; }
     void compactDatabase(QWidget *) override {}
     void deleteUser(QWidget *) override {}

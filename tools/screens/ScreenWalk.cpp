@@ -278,8 +278,8 @@ void walkDialogs(const Visit &visit)
     pages("dialog-profile-edit", [] { return new frmAucNewUser; });
     gCurrentUser->Editing = false;
     auto scheduled = gDB->openQuery(QStringLiteral("SELECT AUC_Primary FROM Auctions WHERE AUC_Status = 2"));
-    ScheduleAuctionKey = scheduled->value(QStringLiteral("AUC_Primary")).toInt();
-    single("dialog-schedule", [] { return new frmSchedule; });
+    const qint32 scheduledKey = scheduled->value(QStringLiteral("AUC_Primary")).toInt();
+    single("dialog-schedule", [scheduledKey] { return new frmSchedule(scheduledKey); });
     single("dialog-comment", [] {
         auto *d = new frmComment;
         d->setAuction(QStringLiteral("Brass ship's clock, working"), QStringLiteral("Ask about shipping <b>first</b>"));
