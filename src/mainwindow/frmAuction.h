@@ -108,6 +108,9 @@ public:
     void ToggleToolBarsMenus() override;
     void BuildAuctionGrid(qint32 folderKey) override;
     void showAuctionRow(qint32 auctionKey) override;
+    void removeAuctionRow(qint32 auctionKey) override;
+    void fitAuctionTitles() override;
+    void writeAuctionRow(qint32 auctionKey, bool newRow) override;
     void sftFolders_SelChange() override;
     qint32 selectedFolderKey() const override;
     qint32 selectedFolderRootKey() const override;

@@ -3,6 +3,7 @@
 
 #include "engine/AuctionEngine.h"
 #include "engine/EventGuard.h"
+#include "engine/GridRowCells.h"
 #include "mainwindow/AddAuctionStrip.h"
 #include "mainwindow/AuctionGridPane.h"
 #include "mainwindow/BrowserPane.h"
@@ -267,6 +268,22 @@ void frmAuction::BuildAuctionGrid(qint32 folderKey)
 void frmAuction::showAuctionRow(qint32 auctionKey)
 {
     m_gridPane->showAuctionRow(auctionKey);
+}
+
+void frmAuction::removeAuctionRow(qint32 auctionKey)
+{
+    grid_row::removeAuction(m_gridPane->auctionGrid(), auctionKey);
+}
+
+void frmAuction::fitAuctionTitles()
+{
+    grid_row::fitTitles(m_gridPane->auctionGrid());
+}
+
+void frmAuction::writeAuctionRow(qint32 auctionKey, bool newRow)
+{
+    if (gDB && gCurrentUser)
+        grid_row::writeStored(m_gridPane->auctionGrid(), *gDB, *gCurrentUser, auctionKey, newRow);
 }
 
 void frmAuction::sftFolders_SelChange()

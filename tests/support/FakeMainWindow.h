@@ -23,6 +23,9 @@ public:
     void ToggleToolBarsMenus() override { ++toggles; }
     void BuildAuctionGrid(qint32 folderKey) override;
     void showAuctionRow(qint32 auctionKey) override { shownRows << auctionKey; }
+    void removeAuctionRow(qint32 auctionKey) override;
+    void fitAuctionTitles() override;
+    void writeAuctionRow(qint32 auctionKey, bool newRow) override;
     void sftFolders_SelChange() override { BuildAuctionGrid(selectedFolder); }
     qint32 selectedFolderKey() const override { return selectedFolder; }
     qint32 selectedFolderRootKey() const override { return selectedFolderRoot; }

@@ -19,6 +19,9 @@ public:
     void ToggleToolBarsMenus() override {}
     void BuildAuctionGrid(qint32) override {}
     void showAuctionRow(qint32) override {}
+    void removeAuctionRow(qint32 auctionKey) override;
+    void fitAuctionTitles() override;
+    void writeAuctionRow(qint32 auctionKey, bool newRow) override;
     void sftFolders_SelChange() override {}
     qint32 selectedFolderKey() const override { return m_folder; }
     qint32 selectedFolderRootKey() const override { return m_folder; }
