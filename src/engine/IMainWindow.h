@@ -20,7 +20,7 @@ public:
     // Rewrites the grid row of one auction from what is stored, as a rebuild would show it,
     // without reading the other rows; nothing when the grid does not show the auction.
     virtual void showAuctionRow(qint32 auctionKey) = 0;
-    // The auction grid's rows as a page's import or refresh, or a snipe's abort, changes them.
+    // The grid edits of a page's import or refresh and of a snipe's abort.
     // Removes the auction's row; nothing when the grid does not show it.
     virtual void removeAuctionRow(qint32 auctionKey) = 0;
     // Fits the first column to its texts and lays the grid out again.
