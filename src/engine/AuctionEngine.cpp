@@ -617,9 +617,3 @@ QString GetStatusPicture(qint32 status)
                : QString();
 }
 
-qint32 FindAuctionRow(TreeGrid &grid, qint64 itemNumber)
-{
-    if (!gCurrentUser)
-        return -1;
-    return grid.findRowByText(QString::number(itemNumber), gCurrentUser->Columns.ItemNumber, 0);
-}

@@ -288,6 +288,8 @@ private:
     mutable QHash<const BNBidTalk *, qint64> m_plannedSends;
     bool finalPostDue(const BNBidTalk &bid) const { return msUntilSend(bid) <= 0; }
     void refreshFromPage(const QString &page, const QItemPtr &item);
+    // The grid after a page was written: the auction's row when its folder is shown.
+    void showWrittenRow(qint32 auctionKey, bool imported, qint32 folderKey);
     // True when writes of the refreshed auction are still held after a flush: the refresh is put
     // off and queued again once they are written, so that its result comes after them.
     bool refreshWaitsForHeldWrites(const QItemPtr &item);
@@ -316,5 +318,3 @@ private:
 
 // The picture of an auction status in the grid; empty for codes outside 1-7.
 QString GetStatusPicture(qint32 status);
-// The grid row whose item-number cell shows the number, -1 when none.
-qint32 FindAuctionRow(TreeGrid &grid, qint64 itemNumber);

@@ -115,23 +115,8 @@ void AuctionEngine::refreshFromPage(const QString &page, const QItemPtr &item)
     clsEbayAuction auction;
     const QString number = Values::trimBlanks(item->ItemNumber);
     auction.Parse(page, number);
-    auction.Paid = auction.Received = auction.LeftFeedback = 0;
-    auction.Comments.clear();
-    if (gDB && gCurrentUser) {
-        // The user's own marks are kept across a refresh.
-        auto rs = gDB->openQuery(QStringLiteral("SELECT AUC_Primary, AUC_Comments, AUC_ItemNumber, AUC_Paid, "
-                                                "AUC_Received, AUC_LeftFeedback FROM Auctions WHERE AUC_User = ?"),
-                                 {gCurrentUser->PrimaryKey});
-        for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
-            if (Values::trimBlanks(rs->value(QStringLiteral("AUC_ItemNumber")).toString()) != number)
-                continue;
-            auction.Paid = static_cast<qint16>(rs->value(QStringLiteral("AUC_Paid")).toInt());
-            auction.Received = static_cast<qint16>(rs->value(QStringLiteral("AUC_Received")).toInt());
-            auction.LeftFeedback = static_cast<qint16>(rs->value(QStringLiteral("AUC_LeftFeedback")).toInt());
-            auction.Comments = rs->value(QStringLiteral("AUC_Comments")).toString();
-            break;
-        }
-    }
+    // The user's marks and comment are not read here: the refresh does not write them, and the
+    // row is shown from what is stored, so they stay as the user left them.
     qint16 mode = 1;
     EbayProcessAuction(auction, mode);
 }

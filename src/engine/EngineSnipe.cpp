@@ -7,7 +7,6 @@
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/InetTransfer.h"
-#include "platform/TreeGrid.h"
 #include "platform/Values.h"
 #include "store/AppSettings.h"
 #include "store/BSN_Log.h"
@@ -267,10 +266,7 @@ void AuctionEngine::AbortSnipe(BNBidTalk &bid, const QString &message, AbortReas
         bid.PrimaryKey, columns,
         DeferredWrites::snipeRow({AuctionStatus::Scheduled, AuctionStatus::BidSubmitted}, bid.MaxBid, bid.Quantity));
     try {
-        TreeGrid &grid = m_window.auctionGrid();
-        const qint32 row = grid.findRowByKey(bid.PrimaryKey, 0);
-        if (row > -1)
-            grid.removeRow(row);
+        m_window.removeAuctionRow(bid.PrimaryKey);
     } catch (const std::exception &) {
         snipeLog(bid, QStringLiteral("Error in Procedure: Abort Bid."));
     }

@@ -80,4 +80,36 @@ void write(TreeGrid &grid, qint32 gridRow, const AuctionRow &row, const BSN_User
     }
 }
 
+void removeAuction(TreeGrid &grid, qint32 auctionKey)
+{
+    if (grid.rowCount() == 0)
+        return;
+    const qint32 row = grid.findRowByKey(auctionKey, 0);
+    if (row > -1)
+        grid.removeRow(row);
+}
+
+void fitTitles(TreeGrid &grid)
+{
+    grid.fitColumn(0);
+    grid.refreshLayout();
+}
+
+void writeStored(TreeGrid &grid, Database &db, const BSN_User &user, qint32 auctionKey, bool newRow)
+{
+    const std::optional<AuctionRow> stored = AuctionRow::load(db, auctionKey);
+    if (!stored)
+        return;
+    // A refreshed auction's row is found by its key, never by the text of its number.
+    const qint32 row = newRow ? grid.addRow(stored->title) : grid.findRowByKey(auctionKey, 0);
+    if (row < 0)
+        return;
+    // The row shows what was stored, as a rebuild of the grid would.
+    write(grid, row, *stored, user, AuctionEngine::siteNow());
+    for (qint32 col = 1; col < grid.columnCount(); ++col) {
+        grid.fitColumn(col);
+        grid.setColumnWidth(col, grid.columnWidth(col) + 100);
+    }
+}
+
 } // namespace grid_row

@@ -9,6 +9,7 @@
 #include <optional>
 
 class BSN_User;
+class Database;
 
 // The cells of an auction's row in the auction grid, one rule for every writer: the grid pane
 // when it builds a folder, the page processing when an auction's page comes in.
@@ -40,5 +41,15 @@ QList<Cell> cells(const AuctionRow &row, const BSN_User &user, const QDateTime &
 
 // Writes the cells into a grid row, with the row's key and level.
 void write(TreeGrid &grid, qint32 gridRow, const AuctionRow &row, const BSN_User &user, const QDateTime &siteNow);
+
+// The row edits of a page's import or refresh and of a snipe's abort, as every window that
+// shows the grid makes them.
+// Removes the auction's row; nothing when the grid does not show it.
+void removeAuction(TreeGrid &grid, qint32 auctionKey);
+// Fits the first column to its texts and lays the grid out again.
+void fitTitles(TreeGrid &grid);
+// Writes the row from what is stored, into a new row (its text the title) or into the row the
+// grid shows for the auction (none: nothing); then fits the other columns with 100 twips to spare.
+void writeStored(TreeGrid &grid, Database &db, const BSN_User &user, qint32 auctionKey, bool newRow);
 
 } // namespace grid_row

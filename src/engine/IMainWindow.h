@@ -3,7 +3,6 @@
 #include <QSet>
 #include <QString>
 
-class TreeGrid;
 
 // What the engine needs of the main window. The window implements it; engine tests fake it.
 class IMainWindow
@@ -21,6 +20,15 @@ public:
     // Rewrites the grid row of one auction from what is stored, as a rebuild would show it,
     // without reading the other rows; nothing when the grid does not show the auction.
     virtual void showAuctionRow(qint32 auctionKey) = 0;
+    // The grid edits of a page's import or refresh and of a snipe's abort.
+    // Removes the auction's row; nothing when the grid does not show it.
+    virtual void removeAuctionRow(qint32 auctionKey) = 0;
+    // Fits the first column to its texts and lays the grid out again.
+    virtual void fitAuctionTitles() = 0;
+    // Writes the auction's row from what is stored, into a new row or into the row the grid
+    // shows for it (none: nothing); then fits the other columns, each with 100 twips to spare.
+    virtual void writeAuctionRow(qint32 auctionKey, bool newRow) = 0;
+
     // Shows the selected folder again (rebuilds the grid).
     virtual void sftFolders_SelChange() = 0;
     // Key of the folder selected in the folder tree, -1 when none; and of its top-level folder.
@@ -29,8 +37,6 @@ public:
     virtual bool folderTreeHasSelection() const = 0;
     // The selected folder's row in the tree, from 0 at the top; -1 when none.
     virtual qint32 selectedFolderRow() const = 0;
-
-    virtual TreeGrid &auctionGrid() = 0;
 
     // The page shown in the built-in browser.
     virtual QString browserDocumentTitle() const = 0;

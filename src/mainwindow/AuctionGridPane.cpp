@@ -254,6 +254,13 @@ void AuctionGridPane::selectAuctionRow(qint32 auctionKey)
         m_grid->selectRow(row);
 }
 
+qint32 AuctionGridPane::FindAuctionRow(qint64 itemNumber)
+{
+    if (!gCurrentUser)
+        return -1;
+    return m_grid->findRowByText(QString::number(itemNumber), gCurrentUser->Columns.ItemNumber, 0);
+}
+
 void AuctionGridPane::showRowCount()
 {
     m_grid->setColumnCaption(0, QStringLiteral("Auctions (%1 Items)").arg(m_grid->rowCount()));

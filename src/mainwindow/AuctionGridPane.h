@@ -37,6 +37,8 @@ public:
     void markRowsRefreshing(const QSet<qint32> &auctionKeys);
     // Makes the auction's row current, unless it is already or not shown.
     void selectAuctionRow(qint32 auctionKey);
+    // The row whose item-number cell shows the number, -1 when none.
+    qint32 FindAuctionRow(qint64 itemNumber);
     // Heads the first column with the count of the rows.
     void showRowCount();
     // With nobody signed in: no rows, and one column headed "Auctions".

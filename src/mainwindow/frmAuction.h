@@ -108,12 +108,14 @@ public:
     void ToggleToolBarsMenus() override;
     void BuildAuctionGrid(qint32 folderKey) override;
     void showAuctionRow(qint32 auctionKey) override;
+    void removeAuctionRow(qint32 auctionKey) override;
+    void fitAuctionTitles() override;
+    void writeAuctionRow(qint32 auctionKey, bool newRow) override;
     void sftFolders_SelChange() override;
     qint32 selectedFolderKey() const override;
     qint32 selectedFolderRootKey() const override;
     bool folderTreeHasSelection() const override;
     qint32 selectedFolderRow() const override;
-    TreeGrid &auctionGrid() override;
     QString browserDocumentTitle() const override;
     QString browserAddress() const override;
     void ShowAlreadyQueued(const QString &itemNumber) override;

@@ -3,6 +3,7 @@
 
 #include "engine/AuctionEngine.h"
 #include "engine/EventGuard.h"
+#include "engine/GridRowCells.h"
 #include "mainwindow/AddAuctionStrip.h"
 #include "mainwindow/AuctionGridPane.h"
 #include "mainwindow/BrowserPane.h"
@@ -288,6 +289,22 @@ void frmAuction::showAuctionCount()
     m_gridPane->showRowCount();
 }
 
+void frmAuction::removeAuctionRow(qint32 auctionKey)
+{
+    grid_row::removeAuction(m_gridPane->auctionGrid(), auctionKey);
+}
+
+void frmAuction::fitAuctionTitles()
+{
+    grid_row::fitTitles(m_gridPane->auctionGrid());
+}
+
+void frmAuction::writeAuctionRow(qint32 auctionKey, bool newRow)
+{
+    if (gDB && gCurrentUser)
+        grid_row::writeStored(m_gridPane->auctionGrid(), *gDB, *gCurrentUser, auctionKey, newRow);
+}
+
 void frmAuction::sftFolders_SelChange()
 {
     m_folderPane->sftFolders_SelChange();
@@ -311,11 +328,6 @@ bool frmAuction::folderTreeHasSelection() const
 qint32 frmAuction::selectedFolderRow() const
 {
     return m_folderPane->folderTreeHasSelection() ? m_folderPane->folderTree().currentItem() : -1;
-}
-
-TreeGrid &frmAuction::auctionGrid()
-{
-    return m_gridPane->auctionGrid();
 }
 
 QString frmAuction::browserDocumentTitle() const

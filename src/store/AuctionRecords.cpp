@@ -63,6 +63,38 @@ std::unique_ptr<Recordset> snipeRow(Database &db, qint32 auctionKey, qint32 load
     return row;
 }
 
+// The page's columns, into a row being added or edited; a refresh writes them too.
+void writePage(Recordset &row, qint32 userKey, const PageValues &page)
+{
+    auto setIf = [&row](const char *column, const auto &value) {
+        if (value)
+            row.setValue(QLatin1String(column), *value);
+    };
+    row.setValue(QStringLiteral("AUC_User"), userKey);
+    row.setValue(QStringLiteral("AUC_Title"), page.title);
+    setIf("AUC_ItemNumber", page.itemNumber);
+    setIf("AUC_CurrentBid", page.currentBid);
+    setIf("AUC_MinBid", page.minBid);
+    setIf("AUC_Quantity", page.quantity);
+    setIf("AUC_TimeLeft", page.timeLeft);
+    setIf("AUC_CityLocation", page.location);
+    setIf("AUC_CountryRegion", page.country);
+    setIf("AUC_Seller", page.seller);
+    setIf("AUC_HighBidder", page.highBidder);
+    if (page.ended) {
+        row.setValue(QStringLiteral("AUC_Ended"), *page.ended);
+        row.setValue(QStringLiteral("AUC_EndedZone"), page.endedZone);
+    }
+    setIf("AUC_NumberOfBids", page.numberOfBids);
+    setIf("AUC_Type", page.type);
+    // Written on every page; nothing reads the first three.
+    row.setValue(QStringLiteral("AUC_ResistancePoint"), 0);
+    row.setValue(QStringLiteral("AUC_SnipeOffsetTime"), 0);
+    row.setValue(QStringLiteral("AUC_Alert"), false);
+    row.setValue(QStringLiteral("AUC_OpenClosed"), true);
+    row.setValue(QStringLiteral("AUC_Refreshed"), 1);
+}
+
 } // namespace
 
 qint64 countScheduledSnipes(Database &db, std::optional<qint32> userKey)
@@ -214,6 +246,54 @@ std::optional<qint32> status(Database &db, qint32 auctionKey)
         return std::nullopt;
     rs->moveFirst();
     return static_cast<qint32>(rs->value(QStringLiteral("AUC_Status")).toLongLong());
+}
+
+qint32 importAuction(Database &db, qint32 userKey, qint32 folderKey, qint32 bidSeconds, const PageValues &page)
+{
+    auto row = db.openTable(QStringLiteral("Auctions"));
+    row->addNew();
+    writePage(*row, userKey, page);
+    row->setValue(QStringLiteral("AUC_Folder"), folderKey);
+    row->setValue(QStringLiteral("AUC_Status"), AuctionStatus::NotScheduled);
+    row->setValue(QStringLiteral("AUC_BidSecs"), bidSeconds);
+    row->update();
+    return static_cast<qint32>(row->lastInsertedKey());
+}
+
+std::optional<RefreshRow> findRefreshRow(Database &db, qint32 userKey, const QString &itemNumber)
+{
+    // "+AUC_User": found by the item number's index, not among every row of the user.
+    auto rs = db.openQuery(QStringLiteral("SELECT AUC_Primary, AUC_Folder, AUC_Status, AUC_Refreshed, AUC_MaxBid "
+                                          "FROM Auctions WHERE AUC_ItemNumber = ? AND +AUC_User = ?"),
+                           {Values::trimBlanks(itemNumber), userKey});
+    if (rs->recordCount() == 0)
+        return std::nullopt;
+    rs->moveFirst();
+    RefreshRow r;
+    r.key = static_cast<qint32>(rs->value(QStringLiteral("AUC_Primary")).toLongLong());
+    r.folder = static_cast<qint32>(rs->value(QStringLiteral("AUC_Folder")).toLongLong());
+    r.status = rs->value(QStringLiteral("AUC_Status")).toInt();
+    r.refreshed = static_cast<qint16>(rs->value(QStringLiteral("AUC_Refreshed")).toInt());
+    r.maxBid = rs->value(QStringLiteral("AUC_MaxBid")).toDouble();
+    return r;
+}
+
+bool refreshAuction(Database &db, qint32 userKey, qint32 auctionKey, const PageValues &page,
+                    std::optional<qint32> status, std::optional<qint32> folder)
+{
+    auto row = db.openQuery(QStringLiteral("SELECT AUC_Primary FROM Auctions WHERE AUC_Primary = ? AND AUC_User = ?"),
+                            {auctionKey, userKey}, QStringLiteral("Auctions"));
+    if (row->recordCount() == 0)
+        return false;
+    row->moveFirst();
+    row->edit();
+    writePage(*row, userKey, page);
+    if (status)
+        row->setValue(QStringLiteral("AUC_Status"), *status);
+    if (folder)
+        row->setValue(QStringLiteral("AUC_Folder"), *folder);
+    row->update();
+    return true;
 }
 
 } // namespace auction_store

@@ -79,4 +79,46 @@ SnipeWrite unscheduleSnipe(Database &db, qint32 auctionKey, qint32 loadedStatus)
 // The auction's status code (0 when none is stored); nothing when the row is gone.
 std::optional<qint32> status(Database &db, qint32 auctionKey);
 
+// What an item page gave for one auction, checked by the engine. A value left unset is not
+// written: an import leaves the table's default, a refresh the stored value.
+struct PageValues
+{
+    QString title;
+    std::optional<QString> itemNumber; // blanks trimmed
+    // Texts as the page had them; the database reads them as the columns' numbers.
+    std::optional<QString> currentBid;
+    std::optional<QString> minBid;
+    std::optional<QString> quantity;
+    std::optional<QString> timeLeft;
+    std::optional<QString> location;
+    std::optional<QString> country;
+    std::optional<QString> seller;
+    std::optional<QString> highBidder;
+    std::optional<QDateTime> ended; // the site's clock time
+    QString endedZone;              // written with ended: "PST", "PDT" or none
+    std::optional<QString> numberOfBids;
+    std::optional<QString> type;
+};
+
+// A new row of the user's in folderKey, not scheduled; returns its key. The user's marks, the
+// comment and the snipe's terms start at the table's defaults.
+qint32 importAuction(Database &db, qint32 userKey, qint32 folderKey, qint32 bidSeconds, const PageValues &page);
+
+// What a refresh reads of the row it writes.
+struct RefreshRow
+{
+    qint32 key = 0;
+    qint32 folder = 0;
+    qint32 status = 0;
+    qint16 refreshed = 0;
+    double maxBid = 0;
+};
+// The user's row of that item number (blanks trimmed); none when it is gone or another user's.
+std::optional<RefreshRow> findRefreshRow(Database &db, qint32 userKey, const QString &itemNumber);
+// Writes the page into the user's row, with the status and the folder when given. The user's
+// marks, the comment and the snipe's terms stay as they are. False when the row is gone or
+// another user's.
+bool refreshAuction(Database &db, qint32 userKey, qint32 auctionKey, const PageValues &page,
+                    std::optional<qint32> status = std::nullopt, std::optional<qint32> folder = std::nullopt);
+
 } // namespace auction_store

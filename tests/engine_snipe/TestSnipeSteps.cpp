@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(AuctionEngine::AbortReason)
+
 // The steps of a snipe that need no reply from the site, on a clock the test holds still.
 class TestSnipeSteps : public QObject
 {
@@ -432,6 +434,30 @@ private slots:
                                     DeferredWrites::snipeRow({AuctionStatus::Scheduled}, 20, 1));
         QVERIFY(f->auctionLog(key).isEmpty());
         QCOMPARE(gDB->openQuery(QStringLiteral("SELECT * FROM Auctions"))->recordCount(), 0);
+    }
+
+    // An abort that ends the snipe takes the auction off the grid; the user's own cancel leaves
+    // it there, not scheduled.
+    void abortTakesTheRowOffTheGrid_data()
+    {
+        QTest::addColumn<AuctionEngine::AbortReason>("reason");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("outbid") << AuctionEngine::AbortReason::Outbid << true;
+        QTest::newRow("error") << AuctionEngine::AbortReason::Error << true;
+        QTest::newRow("cancelled by the user") << AuctionEngine::AbortReason::UserCancelled << false;
+    }
+    void abortTakesTheRowOffTheGrid()
+    {
+        QFETCH(AuctionEngine::AbortReason, reason);
+        QFETCH(bool, removed);
+        const qint32 key = f->addAuctionRow(QStringLiteral("108"), 2);
+        const qint32 other = f->addAuctionRow(QStringLiteral("109"), 2);
+        f->window->BuildAuctionGrid(f->openFolder);
+        auto item = snipeItem(*f, key, siteIn(600), 10);
+        f->engine->AbortSnipe(*item->Bid, QStringLiteral("Snipe ends."), reason);
+        const TreeGrid &grid = f->window->grid;
+        QCOMPARE(grid.findRowByKey(key, 0) == -1, removed);
+        QVERIFY(grid.findRowByKey(other, 0) > -1);
     }
 };
 

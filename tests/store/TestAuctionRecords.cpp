@@ -8,6 +8,7 @@
 #include <QtTest>
 
 using auction_store::CheckFlags;
+using auction_store::PageValues;
 using auction_store::SnipeWrite;
 using Flag = std::optional<bool>;
 
@@ -35,6 +36,41 @@ QStringList itemNumbers(const QString &where = QStringLiteral("1 = 1"), const QV
     for (rs->moveFirst(); !rs->eof(); rs->moveNext())
         out << rs->value(QStringLiteral("AUC_ItemNumber")).toString();
     return out;
+}
+
+// The columns of a row as "column=value", in the order asked.
+QStringList columnsOf(qint32 key, const QStringList &columns)
+{
+    QStringList out;
+    auto rs = gDB->openQuery(QStringLiteral("SELECT * FROM Auctions WHERE AUC_Primary = ?"), {key});
+    if (rs->eof())
+        return out;
+    for (const QString &column : columns)
+        out << column + QLatin1Char('=') + rs->value(column).toString();
+    return out;
+}
+
+// An item page as the engine passes it on: every value read, or only the title.
+PageValues pageOf(bool sparse)
+{
+    PageValues p;
+    p.title = QStringLiteral("Lot");
+    if (sparse)
+        return p;
+    p.itemNumber = QStringLiteral("i1");
+    p.currentBid = QStringLiteral("$12.50");
+    p.minBid = QStringLiteral("$13.00");
+    p.quantity = QStringLiteral("3");
+    p.timeLeft = QStringLiteral("2 hours");
+    p.location = QStringLiteral("Springfield");
+    p.country = QStringLiteral("USA");
+    p.seller = QStringLiteral("seller1");
+    p.highBidder = QStringLiteral("bob");
+    p.ended = QDateTime(QDate(2026, 12, 20), QTime(9, 0));
+    p.endedZone = QStringLiteral("PST");
+    p.numberOfBids = QStringLiteral("4");
+    p.type = QStringLiteral("REG");
+    return p;
 }
 
 // A write to the auction with this item number fails as a locked or full file would, midway
@@ -320,6 +356,128 @@ private slots:
             QCOMPARE(terms->bidQuantity, qint64(1));
         }
         QVERIFY(!auction_store::loadSnipeTerms(*gDB, 9999));
+    }
+
+    // The row a refresh writes: the signed-in user's, by the item number without its blanks.
+    void findRefreshRow_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<qint32>("user");
+        QTest::addColumn<QString>("found"); // empty: none
+        QTest::newRow("own auction") << QStringLiteral("a3") << 1 << QStringLiteral("a3");
+        QTest::newRow("blanks around the number") << QStringLiteral(" a3 ") << 1 << QStringLiteral("a3");
+        QTest::newRow("another user's") << QStringLiteral("b1") << 1 << QString();
+        QTest::newRow("own number, another user") << QStringLiteral("a3") << 2 << QString();
+        QTest::newRow("gone") << QStringLiteral("gone") << 1 << QString();
+    }
+    void findRefreshRow()
+    {
+        QFETCH(QString, item);
+        QFETCH(qint32, user);
+        QFETCH(QString, found);
+        gDB->execute(QStringLiteral("UPDATE Auctions SET AUC_Status = ?, AUC_Refreshed = 0, AUC_MaxBid = 7.5 "
+                                    "WHERE AUC_ItemNumber = 'a3'"),
+                     {AuctionStatus::BidSubmitted});
+        const auto row = auction_store::findRefreshRow(*gDB, user, item);
+        QCOMPARE(bool(row), !found.isEmpty());
+        if (!row)
+            return;
+        QCOMPARE(row->key, m_keys.value(found));
+        QCOMPARE(row->folder, 1);
+        QCOMPARE(row->status, int(AuctionStatus::BidSubmitted));
+        QCOMPARE(row->refreshed, qint16(0));
+        QCOMPARE(row->maxBid, 7.5);
+    }
+
+    // What a page writes. The user's marks, the comment and the snipe's terms are the user's: an
+    // import leaves them at the table's defaults, a refresh as they are; a value the page lacked
+    // keeps what the row had.
+    void pageWrites_data()
+    {
+        QTest::addColumn<bool>("import");
+        QTest::addColumn<bool>("sparse");
+        QTest::addColumn<QString>("target"); // a refresh's row
+        QTest::addColumn<std::optional<qint32>>("status");
+        QTest::addColumn<std::optional<qint32>>("folder");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<QStringList>("row"); // the row written, or the target left alone
+        const std::optional<qint32> none;
+        const QStringList page{
+            QStringLiteral("AUC_User=1"),           QStringLiteral("AUC_Title=Lot"),
+            QStringLiteral("AUC_ItemNumber=i1"),    QStringLiteral("AUC_CurrentBid=12.5"),
+            QStringLiteral("AUC_MinBid=13"),        QStringLiteral("AUC_Quantity=3"),
+            QStringLiteral("AUC_TimeLeft=2 hours"), QStringLiteral("AUC_Seller=seller1"),
+            QStringLiteral("AUC_HighBidder=bob"),   QStringLiteral("AUC_Ended=2026-12-20T09:00:00.000"),
+            QStringLiteral("AUC_EndedZone=PST"),    QStringLiteral("AUC_NumberOfBids=4"),
+            QStringLiteral("AUC_Type=REG"),         QStringLiteral("AUC_Refreshed=1"),
+        };
+        const QStringList stored{
+            QStringLiteral("AUC_ItemNumber=a3"),  QStringLiteral("AUC_CurrentBid=5"),
+            QStringLiteral("AUC_MinBid=6"),       QStringLiteral("AUC_Quantity=1"),
+            QStringLiteral("AUC_TimeLeft=1 day"), QStringLiteral("AUC_Seller=old"),
+            QStringLiteral("AUC_HighBidder=old"), QStringLiteral("AUC_Ended=2026-01-02T03:04:05.000"),
+            QStringLiteral("AUC_EndedZone=PDT"),  QStringLiteral("AUC_NumberOfBids=2"),
+            QStringLiteral("AUC_Type=DUTCH"),
+        };
+        const QStringList usersOwn{
+            QStringLiteral("AUC_Paid=1"),        QStringLiteral("AUC_Received=1"), QStringLiteral("AUC_LeftFeedback=1"),
+            QStringLiteral("AUC_Comments=keep"), QStringLiteral("AUC_MaxBid=20"),  QStringLiteral("AUC_BidQuantity=2"),
+            QStringLiteral("AUC_BidSecs=9"),
+        };
+        const QStringList open{QStringLiteral("AUC_Status=1"), QStringLiteral("AUC_Folder=1")};
+        QTest::newRow("import") << true << false << QString() << none << none << true
+                                << page + QStringList{QStringLiteral("AUC_Status=1"),  QStringLiteral("AUC_Folder=4"),
+                                                      QStringLiteral("AUC_BidSecs=7"), QStringLiteral("AUC_Paid=0"),
+                                                      QStringLiteral("AUC_MaxBid=0"),  QStringLiteral("AUC_Comments=")};
+        QTest::newRow("import of a page lacking values")
+            << true << true << QString() << none << none << true
+            << QStringList{QStringLiteral("AUC_User=1"), QStringLiteral("AUC_Title=Lot"),
+                           QStringLiteral("AUC_TimeLeft="), QStringLiteral("AUC_Status=1"),
+                           QStringLiteral("AUC_Folder=4")};
+        QTest::newRow("refresh") << false << false << QStringLiteral("a3") << none << none << true
+                                 << page + usersOwn + open;
+        QTest::newRow("refresh of a page lacking values")
+            << false << true << QStringLiteral("a3") << none << none << true
+            << QStringList{QStringLiteral("AUC_Title=Lot"), QStringLiteral("AUC_Refreshed=1")} + stored + usersOwn +
+                   open;
+        QTest::newRow("refresh at the close")
+            << false << false << QStringLiteral("a3") << std::optional<qint32>(6) << std::optional<qint32>(2) << true
+            << page + usersOwn + QStringList{QStringLiteral("AUC_Status=6"), QStringLiteral("AUC_Folder=2")};
+        QTest::newRow("another user's row")
+            << false << false << QStringLiteral("b1") << std::optional<qint32>(6) << std::optional<qint32>(2) << false
+            << QStringList{QStringLiteral("AUC_Title=b1"), QStringLiteral("AUC_CurrentBid=5"),
+                           QStringLiteral("AUC_Refreshed=0"), QStringLiteral("AUC_Status=2"),
+                           QStringLiteral("AUC_Folder=3")};
+        QTest::newRow("a row gone") << false << false << QStringLiteral("gone") << none << none << false
+                                    << QStringList();
+    }
+    void pageWrites()
+    {
+        QFETCH(bool, import);
+        QFETCH(bool, sparse);
+        QFETCH(QString, target);
+        QFETCH(std::optional<qint32>, status);
+        QFETCH(std::optional<qint32>, folder);
+        QFETCH(bool, written);
+        QFETCH(QStringList, row);
+        gDB->execute(QStringLiteral(
+            "UPDATE Auctions SET AUC_CurrentBid = 5, AUC_MinBid = 6, AUC_Quantity = 1, AUC_TimeLeft = '1 day', "
+            "AUC_Seller = 'old', AUC_HighBidder = 'old', AUC_Ended = '2026-01-02 03:04:05', AUC_EndedZone = 'PDT', "
+            "AUC_NumberOfBids = 2, "
+            "AUC_Type = 'DUTCH', AUC_Refreshed = 0, AUC_Paid = 1, AUC_Received = 1, AUC_LeftFeedback = 1, "
+            "AUC_Comments = 'keep', AUC_MaxBid = 20, AUC_BidQuantity = 2, AUC_BidSecs = 9"));
+        qint32 key = 0;
+        if (import) {
+            key = auction_store::importAuction(*gDB, 1, 4, 7, pageOf(sparse));
+        } else {
+            key = m_keys.value(target, 9999);
+            QCOMPARE(auction_store::refreshAuction(*gDB, 1, key, pageOf(sparse), status, folder), written);
+        }
+        QStringList columns;
+        for (const QString &c : row)
+            columns << c.section(QLatin1Char('='), 0, 0);
+        QCOMPARE(columnsOf(key, columns), row);
+        QCOMPARE(auction_store::auctionExists(*gDB, 9999), false);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "FakeMainWindow.h"
 
+#include "engine/GridRowCells.h"
 #include "platform/Database.h"
 #include "store/AucColumns.h"
 #include "store/Globals.h"
@@ -18,6 +19,22 @@ void FakeMainWindow::setUpColumns()
     grid.setColumnCount(static_cast<qint32>(cols.ViewColumns.size()));
     for (int i = 0; i < cols.ViewColumns.size(); ++i)
         grid.setColumnCaption(i, cols.ViewColumns[i]);
+}
+
+void FakeMainWindow::removeAuctionRow(qint32 auctionKey)
+{
+    grid_row::removeAuction(grid, auctionKey);
+}
+
+void FakeMainWindow::fitAuctionTitles()
+{
+    grid_row::fitTitles(grid);
+}
+
+void FakeMainWindow::writeAuctionRow(qint32 auctionKey, bool newRow)
+{
+    if (gDB && gCurrentUser)
+        grid_row::writeStored(grid, *gDB, *gCurrentUser, auctionKey, newRow);
 }
 
 void FakeMainWindow::SetStatusText(QString &action, QString &step)

@@ -23,12 +23,14 @@ public:
     void ToggleToolBarsMenus() override { ++toggles; }
     void BuildAuctionGrid(qint32 folderKey) override;
     void showAuctionRow(qint32 auctionKey) override { shownRows << auctionKey; }
+    void removeAuctionRow(qint32 auctionKey) override;
+    void fitAuctionTitles() override;
+    void writeAuctionRow(qint32 auctionKey, bool newRow) override;
     void sftFolders_SelChange() override { BuildAuctionGrid(selectedFolder); }
     qint32 selectedFolderKey() const override { return selectedFolder; }
     qint32 selectedFolderRootKey() const override { return selectedFolderRoot; }
     bool folderTreeHasSelection() const override { return selectedFolder >= 0; }
     qint32 selectedFolderRow() const override { return selectedFolder >= 0 ? selectedRow : -1; }
-    TreeGrid &auctionGrid() override { return grid; }
     QString browserDocumentTitle() const override { return documentTitle; }
     QString browserAddress() const override { return address; }
     void ShowAlreadyQueued(const QString &itemNumber) override { alreadyQueued << itemNumber; }

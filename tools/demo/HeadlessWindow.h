@@ -19,12 +19,14 @@ public:
     void ToggleToolBarsMenus() override {}
     void BuildAuctionGrid(qint32) override {}
     void showAuctionRow(qint32) override {}
+    void removeAuctionRow(qint32 auctionKey) override;
+    void fitAuctionTitles() override;
+    void writeAuctionRow(qint32 auctionKey, bool newRow) override;
     void sftFolders_SelChange() override {}
     qint32 selectedFolderKey() const override { return m_folder; }
     qint32 selectedFolderRootKey() const override { return m_folder; }
     bool folderTreeHasSelection() const override { return true; }
     qint32 selectedFolderRow() const override { return 1; }
-    TreeGrid &auctionGrid() override { return m_grid; }
     QString browserDocumentTitle() const override { return QString(); }
     QString browserAddress() const override { return QString(); }
     void ShowAlreadyQueued(const QString &) override {}
