@@ -141,7 +141,7 @@ private slots:
         // Adding the last available one (by double-click) empties the list and disables Add.
         while (available->count() > 0)
             doubleClickRow(available, 0);
-        QCOMPARE(page.viewColumns().size(), 17);
+        QCOMPARE(page.viewColumns().size(), AucColumns::kCount);
         QVERIFY(!tool(&page, "cmdAddCol")->isEnabled());
     }
 
