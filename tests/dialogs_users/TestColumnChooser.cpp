@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(page.viewColumns(), kDefaultView.mid(0, 8));
         QCOMPARE(page.availableColumns().last(), QStringLiteral("Time Left"));
         QCOMPARE(view->currentRow(), 7);
-        QCOMPARE(available->currentRow(), 8);
+        QCOMPARE(available->currentRow(), kDefaultHidden.size()); // appended after the hidden ones
 
         // Adding from the middle selects the entry that moved into the gap.
         clickRow(available, 2);
