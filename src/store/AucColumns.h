@@ -70,6 +70,9 @@ struct GridColumn
 };
 
 // Adding a column: a position member above and a row here; the rest follows from the row.
+// Each row: position member, caption, field, sort field, sorts as text, cell, cell alignment,
+// caption alignment, default position, hidden rank, shown rank, upgrade type and size. There is
+// no width: the grid fits its columns to what they show.
 inline constexpr GridColumn kGridColumns[] = {
     {&AucColumns::AuctionName, "Auctions", "AUC_Title", "AUC_Title", true, GridCell::Own, 8, 0, 0, 0, 0, 0, ""},
     {&AucColumns::ItemNumber, "Item #", "AUC_ItemNumber", "AUC_ItemNumber", true, GridCell::Own, 0, 1, 1, 2, 4, 0, ""},
