@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-// BuildAuctionGrid over a folder of 2,000 auctions of every status with all 17 columns shown,
+// BuildAuctionGrid over a folder of 2,000 auctions of every status with every column shown,
 // and UpdateTimeLeftColumn over those rows; the median of several runs of each.
 namespace {
 

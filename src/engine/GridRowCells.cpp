@@ -50,10 +50,11 @@ QList<Cell> cells(const AuctionRow &row, const BSN_User &user, const QDateTime &
     const std::optional<qint32> timeColor = ending ? std::optional<qint32>(kRed) : std::nullopt;
     add(c.TimeEnds, row.ended.isValid() ? Values::formatGeneralDate(row.ended) : QString(), timeColor);
     add(c.TimeLeft, row.timeLeft, timeColor);
-    add(c.Location, row.location);
-    add(c.CountryRegion, row.country);
-    add(c.Seller, row.seller);
-    add(c.HighBidder, row.highBidder);
+    // The columns that show their field as stored, in the column table's order.
+    for (const GridColumn &g : kGridColumns) {
+        if (g.cell == GridCell::Text)
+            add(c.*g.position, row.columnTexts.value(QLatin1String(g.field)));
+    }
     check(c.Paid, row.paid);
     check(c.Received, row.received);
     check(c.LeftFeedback, row.leftFeedback);

@@ -317,21 +317,11 @@ void AuctionGridPane::ConfigureAuctionGridColumns()
         m_grid->setColumnCount(static_cast<qint32>(captions.size()));
         for (int i = 0; i < captions.size(); ++i)
             m_grid->setColumnCaption(i, captions[i]);
-        // In the order in which a later column wins a shared position.
-        const struct
-        {
-            qint16 position;
-            qint32 first, second;
-        } styles[] = {
-            {c.AuctionName, 8, 0}, {c.CountryRegion, 0, 1}, {c.CurrentBid, 2, 1}, {c.HighBidder, 0, 1},
-            {c.ItemNumber, 0, 1},  {c.LeftFeedback, 1, 1},  {c.Location, 0, 1},   {c.MyBidQty, 1, 1},
-            {c.MyMaxBid, 2, 1},    {c.NumOfBids, 1, 1},     {c.Paid, 1, 1},       {c.QtyOffered, 1, 1},
-            {c.Received, 1, 1},    {c.Seller, 0, 1},        {c.TimeEnds, 0, 1},   {c.TimeLeft, 0, 1},
-            {c.Comments, 0, 1},
-        };
-        for (const auto &s : styles) {
-            if (s.position >= 0 && s.position < m_grid->columnCount())
-                m_grid->setColumnStyle(s.position, s.first, s.second);
+        // The column table's alignments; a later column wins a shared position.
+        for (const GridColumn *g : AucColumns::shownOrder()) {
+            const qint16 position = c.*g->position;
+            if (position >= 0 && position < m_grid->columnCount())
+                m_grid->setColumnStyle(position, g->cellAlign, g->captionAlign);
         }
         // The sort column must still exist; its arrow went with it.
         if (mintSortColumn >= m_grid->columnCount()) {

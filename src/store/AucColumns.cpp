@@ -1,54 +1,61 @@
 #include "store/AucColumns.h"
 
+#include <algorithm>
+#include <array>
+
+namespace {
+
+const std::array<QString, std::size(kGridColumns)> &captions()
+{
+    static const auto all = [] {
+        std::array<QString, std::size(kGridColumns)> out;
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = QLatin1String(kGridColumns[i].caption);
+        return out;
+    }();
+    return all;
+}
+
+// The table's rows in the order of one of its ranks.
+template <typename Rank> std::vector<const GridColumn *> rowsBy(Rank rank)
+{
+    std::vector<const GridColumn *> rows;
+    for (const GridColumn &c : kGridColumns)
+        rows.push_back(&c);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const GridColumn *a, const GridColumn *b) { return rank(*a) < rank(*b); });
+    return rows;
+}
+
+} // namespace
+
 AucColumns::AucColumns()
-    : AuctionNameTxt(QStringLiteral("Auctions")), ItemNumberTxt(QStringLiteral("Item #")),
-      CurrentBidTxt(QStringLiteral("Current Bid")), MyMaxBidTxt(QStringLiteral("My Max Bid")),
-      NumOfBidsTxt(QStringLiteral("# of Bids")), QtyOfferedTxt(QStringLiteral("Qty for Sale")),
-      TimeEndsTxt(QStringLiteral("Time Ends")), TimeLeftTxt(QStringLiteral("Time Left")),
-      MyBidQtyTxt(QStringLiteral("My Bid Qty")), LocationTxt(QStringLiteral("Location")),
-      CountryRegionTxt(QStringLiteral("Country/Region")), SellerTxt(QStringLiteral("Seller")),
-      HighBidderTxt(QStringLiteral("High Bidder")), PaidTxt(QStringLiteral("Paid")),
-      ReceivedTxt(QStringLiteral("Received")), LeftFeedbackTxt(QStringLiteral("Left Feedback")),
-      CommentsTxt(QStringLiteral("Comments"))
 {
     RestoreDefaults();
 }
 
 void AucColumns::RestoreDefaults()
 {
-    AuctionName = 0;
-    ItemNumber = 1;
-    CurrentBid = 2;
-    MyMaxBid = 5;
-    NumOfBids = 3;
-    QtyOffered = 4;
-    TimeEnds = 7;
-    TimeLeft = 8;
-    MyBidQty = 6;
-    Location = -1;
-    CountryRegion = -1;
-    Seller = -1;
-    HighBidder = -1;
-    Paid = -1;
-    Received = -1;
-    LeftFeedback = -1;
-    Comments = -1;
+    for (const GridColumn &c : kGridColumns)
+        this->*c.position = c.defaultPosition;
+}
+
+const QString &AucColumns::caption(int i)
+{
+    return captions().at(static_cast<size_t>(i));
+}
+
+const std::vector<const GridColumn *> &AucColumns::shownOrder()
+{
+    static const auto rows = rowsBy([](const GridColumn &g) { return g.shownRank; });
+    return rows;
 }
 
 AucColumns::Column AucColumns::column(int i)
 {
-    const Column all[kCount] = {
-        {&AuctionName, &AuctionNameTxt},     {&ItemNumber, &ItemNumberTxt},
-        {&CurrentBid, &CurrentBidTxt},       {&MyMaxBid, &MyMaxBidTxt},
-        {&NumOfBids, &NumOfBidsTxt},         {&QtyOffered, &QtyOfferedTxt},
-        {&TimeEnds, &TimeEndsTxt},           {&TimeLeft, &TimeLeftTxt},
-        {&MyBidQty, &MyBidQtyTxt},           {&Location, &LocationTxt},
-        {&CountryRegion, &CountryRegionTxt}, {&Seller, &SellerTxt},
-        {&HighBidder, &HighBidderTxt},       {&Paid, &PaidTxt},
-        {&Received, &ReceivedTxt},           {&LeftFeedback, &LeftFeedbackTxt},
-        {&Comments, &CommentsTxt},
-    };
-    return (i >= 0 && i < kCount) ? all[i] : Column{nullptr, nullptr};
+    if (i < 0 || i >= kCount)
+        return Column{nullptr, nullptr};
+    return Column{&(this->*kGridColumns[i].position), &caption(i)};
 }
 
 qint16 *AucColumns::positionByCaption(const QString &caption)
@@ -67,53 +74,15 @@ void AucColumns::CreateViewNonViewColumns()
     NonViewColumns.clear();
 
     // The hidden list and the shown list each walk the columns in their own fixed order.
-    const Column hiddenOrder[] = {
-        {&AuctionName, &AuctionNameTxt},
-        {&CurrentBid, &CurrentBidTxt},
-        {&ItemNumber, &ItemNumberTxt},
-        {&MyBidQty, &MyBidQtyTxt},
-        {&MyMaxBid, &MyMaxBidTxt},
-        {&NumOfBids, &NumOfBidsTxt},
-        {&QtyOffered, &QtyOfferedTxt},
-        {&TimeEnds, &TimeEndsTxt},
-        {&TimeLeft, &TimeLeftTxt},
-        {&HighBidder, &HighBidderTxt},
-        {&Seller, &SellerTxt},
-        {&Location, &LocationTxt},
-        {&CountryRegion, &CountryRegionTxt},
-        {&Paid, &PaidTxt},
-        {&Received, &ReceivedTxt},
-        {&LeftFeedback, &LeftFeedbackTxt},
-        {&Comments, &CommentsTxt},
-    };
-    for (const Column &c : hiddenOrder) {
-        if (*c.position == -1)
-            NonViewColumns << *c.caption;
+    static const auto hiddenOrder = rowsBy([](const GridColumn &g) { return g.hiddenRank; });
+    for (const GridColumn *c : hiddenOrder) {
+        if (this->*c->position == -1)
+            NonViewColumns << QLatin1String(c->caption);
     }
-
-    const Column shownOrder[] = {
-        {&AuctionName, &AuctionNameTxt},
-        {&CountryRegion, &CountryRegionTxt},
-        {&CurrentBid, &CurrentBidTxt},
-        {&HighBidder, &HighBidderTxt},
-        {&ItemNumber, &ItemNumberTxt},
-        {&LeftFeedback, &LeftFeedbackTxt},
-        {&Location, &LocationTxt},
-        {&MyBidQty, &MyBidQtyTxt},
-        {&MyMaxBid, &MyMaxBidTxt},
-        {&NumOfBids, &NumOfBidsTxt},
-        {&Paid, &PaidTxt},
-        {&QtyOffered, &QtyOfferedTxt},
-        {&Received, &ReceivedTxt},
-        {&Seller, &SellerTxt},
-        {&TimeEnds, &TimeEndsTxt},
-        {&TimeLeft, &TimeLeftTxt},
-        {&Comments, &CommentsTxt},
-    };
-    for (int p = 0; p <= 16; ++p) {
-        for (const Column &c : shownOrder) {
-            if (*c.position == p)
-                ViewColumns << *c.caption;
+    for (int p = 0; p < kCount; ++p) {
+        for (const GridColumn *c : shownOrder()) {
+            if (this->*c->position == p)
+                ViewColumns << QLatin1String(c->caption);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Recordset.h"
 #include "platform/Transaction.h"
+#include "store/AucColumns.h"
 #include "store/Globals.h"
 
 QString AuctionDatabasePath()
@@ -107,15 +108,13 @@ void UpgradeDatabase(Database &db)
         qint32 type;
         const char *size;
     };
+    // The grid's columns added later come first, in the column table's order.
+    for (const GridColumn &c : kGridColumns) {
+        if (c.upgradeType != 0)
+            adder.FieldAppend(QStringLiteral("Auctions"), QLatin1String(c.field), c.upgradeType,
+                              QLatin1String(c.upgradeSize), true);
+    }
     static const Added later[] = {
-        {"Auctions", "AUC_CityLocation", 10, "255"},
-        {"Auctions", "AUC_CountryRegion", 10, "255"},
-        {"Auctions", "AUC_Seller", 10, "255"},
-        {"Auctions", "AUC_HighBidder", 10, "255"},
-        {"Auctions", "AUC_Paid", 4, "0"},
-        {"Auctions", "AUC_Received", 4, "0"},
-        {"Auctions", "AUC_LeftFeedback", 4, "0"},
-        {"Auctions", "AUC_Comments", 10, "255"},
         {"Application", "APP_SnipesTemp", 4, "0"},
         // The zone word of the end ("PST", "PDT"): the autumn's repeated hour is told apart by it.
         {"Auctions", "AUC_EndedZone", 10, "3"},

@@ -4,38 +4,21 @@
 #include "platform/Recordset.h"
 #include "platform/Transaction.h"
 #include "platform/Values.h"
+#include "store/AucColumns.h"
 #include "store/AuctionStatus.h"
 
 namespace auction_store {
 
 namespace {
 
-// The ORDER BY field of a column by the first 8 characters of its upper-cased caption; text
-// fields sort without regard to case, as the user reads them.
-struct SortField
-{
-    const char *captionStart;
-    const char *field;
-    bool text;
-};
-constexpr SortField kSortFields[] = {
-    {"AUCTIONS", "AUC_Title", true},         {"ITEM #", "AUC_ItemNumber", true},
-    {"CURRENT ", "AUC_CurrentBid", false},   {"MY MAX B", "AUC_MaxBid", false},
-    {"MY BID Q", "AUC_BidQuantity", false},  {"# OF BID", "AUC_NumberOfBids", false},
-    {"QTY FOR ", "AUC_Quantity", false},     {"TIME END", "AUC_Ended", false},
-    {"TIME LEF", "AUC_Ended", false},        {"LOCATION", "AUC_CityLocation", true},
-    {"COUNTRY/", "AUC_CountryRegion", true}, {"SELLER", "AUC_Seller", true},
-    {"HIGH BID", "AUC_HighBidder", true},    {"PAID", "AUC_Paid", false},
-    {"RECEIVED", "AUC_Received", false},     {"LEFT FEE", "AUC_LeftFeedback", false},
-    {"COMMENTS", "AUC_Comments", true},
-};
-
+// The ORDER BY field of the column with that caption, from the column table; any other caption
+// (the title column's counted one among them) sorts by title. Text sorts without regard to case,
+// as the user reads it.
 QString sortField(const QString &caption)
 {
-    const QString start = caption.toUpper().left(8);
-    for (const SortField &f : kSortFields) {
-        if (start == QLatin1String(f.captionStart))
-            return QLatin1String(f.field) + (f.text ? QStringLiteral(" COLLATE NOCASE") : QString());
+    for (const GridColumn &c : kGridColumns) {
+        if (caption == QLatin1String(c.caption))
+            return QLatin1String(c.sortField) + (c.sortsAsText ? QStringLiteral(" COLLATE NOCASE") : QString());
     }
     return QStringLiteral("AUC_Title COLLATE NOCASE");
 }

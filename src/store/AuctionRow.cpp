@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/Recordset.h"
 #include "platform/Values.h"
+#include "store/AucColumns.h"
 
 namespace {
 
@@ -38,11 +39,18 @@ QDateTime storedDate(const QVariant &stored)
 QString AuctionRow::selectColumns()
 {
     // The end time comes as its stored text, read without the general date parser.
-    return QStringLiteral(
-        "AUC_Primary, AUC_Folder, AUC_Title, AUC_ItemNumber, AUC_CurrentBid, AUC_MaxBid, AUC_BidQuantity, "
-        "AUC_NumberOfBids, AUC_Quantity, AUC_TimeLeft, AUC_Ended AS EndedText, AUC_CityLocation, "
-        "AUC_CountryRegion, AUC_Seller, AUC_HighBidder, AUC_Paid, AUC_Received, AUC_LeftFeedback, "
-        "AUC_Comments, AUC_Status, AUC_Refreshed");
+    static const QString columns = [] {
+        QString out = QStringLiteral(
+            "AUC_Primary, AUC_Folder, AUC_Title, AUC_ItemNumber, AUC_CurrentBid, AUC_MaxBid, AUC_BidQuantity, "
+            "AUC_NumberOfBids, AUC_Quantity, AUC_TimeLeft, AUC_Ended AS EndedText, AUC_Paid, AUC_Received, "
+            "AUC_LeftFeedback, AUC_Comments, AUC_Status, AUC_Refreshed");
+        for (const GridColumn &c : kGridColumns) {
+            if (c.cell == GridCell::Text)
+                out += QStringLiteral(", ") + QLatin1String(c.field);
+        }
+        return out;
+    }();
+    return columns;
 }
 
 AuctionRow AuctionRow::read(Recordset &rs)
@@ -65,9 +73,10 @@ AuctionRow AuctionRow::read(Recordset &rs)
     r.quantity = text("AUC_Quantity");
     r.ended = storedDate(rs.value(QStringLiteral("EndedText")));
     r.timeLeft = text("AUC_TimeLeft");
-    r.location = text("AUC_CityLocation");
-    r.country = text("AUC_CountryRegion");
-    r.seller = text("AUC_Seller");
+    for (const GridColumn &c : kGridColumns) {
+        if (c.cell == GridCell::Text)
+            r.columnTexts.insert(QLatin1String(c.field), text(c.field));
+    }
     r.highBidder = text("AUC_HighBidder");
     r.comments = text("AUC_Comments");
     r.paid = one("AUC_Paid");

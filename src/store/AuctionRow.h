@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <optional>
 
@@ -23,14 +24,13 @@ struct AuctionRow
     QString quantity;     // as stored, as text
     QDateTime ended;      // invalid when Null or not a date
     QString timeLeft;
-    QString location;
-    QString country;
-    QString seller;
     QString highBidder;
     QString comments;
     bool paid = false;
     bool received = false;
     bool leftFeedback = false;
+    // The stored texts of the grid's text columns (the column table's GridCell::Text), by field.
+    QHash<QString, QString> columnTexts;
 
     // The columns of a SELECT from Auctions whose rows read() takes.
     static QString selectColumns();

@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(page.viewColumns(), kDefaultView.mid(0, 8));
         QCOMPARE(page.availableColumns().last(), QStringLiteral("Time Left"));
         QCOMPARE(view->currentRow(), 7);
-        QCOMPARE(available->currentRow(), 8);
+        QCOMPARE(available->currentRow(), kDefaultHidden.size()); // appended after the hidden ones
 
         // Adding from the middle selects the entry that moved into the gap.
         clickRow(available, 2);
@@ -141,7 +141,7 @@ private slots:
         // Adding the last available one (by double-click) empties the list and disables Add.
         while (available->count() > 0)
             doubleClickRow(available, 0);
-        QCOMPARE(page.viewColumns().size(), 17);
+        QCOMPARE(page.viewColumns().size(), AucColumns::kCount);
         QVERIFY(!tool(&page, "cmdAddCol")->isEnabled());
     }
 

@@ -25,7 +25,7 @@ public:
     static QDateTime localNow();
     static QDateTime siteNow() { return localNow().addSecs(-3 * 3600); }
 
-    // Shows all 17 columns, in the order of the column set's declaration.
+    // Shows every column, in the order of the column table.
     void showAllColumns();
     // Adds an auction to a folder (the open one by default); fields override the defaults,
     // a null QVariant writes Null. Returns its key.

@@ -679,7 +679,7 @@ void TestAuctionGrid::configureColumns()
                           QStringLiteral("My Bid Qty"), QStringLiteral("Time Ends"), QStringLiteral("Time Left")}));
 
     fx.showAllColumns();
-    QCOMPARE(g.columnCount(), 17);
+    QCOMPARE(g.columnCount(), AucColumns::kCount);
     const auto style = [&](const char *caption) { return g.columnStyle(fx.gridColumn(QLatin1String(caption))); };
     using Style = QPair<qint32, qint32>;
     QCOMPARE(style("Auctions"), Style(8, 0));
@@ -689,6 +689,9 @@ void TestAuctionGrid::configureColumns()
     QCOMPARE(style("Left Feedback"), Style(1, 1));
     QCOMPARE(style("# of Bids"), Style(1, 1));
     QCOMPARE(style("Seller"), Style(0, 1));
+    // Every column of the table reaches the grid with its alignment.
+    for (const GridColumn &t : kGridColumns)
+        QCOMPARE(style(t.caption), Style(t.cellAlign, t.captionAlign));
     for (qint32 c = 0; c < g.columnCount(); ++c)
         QVERIFY(g.columnHeaderFlag(c));
 
@@ -698,7 +701,7 @@ void TestAuctionGrid::configureColumns()
     CurrentUser::instance().signOut();
     g.setColumnHeaderFlag(3, false);
     fx.pane->ConfigureAuctionGridColumns();
-    QCOMPARE(g.columnCount(), 17);
+    QCOMPARE(g.columnCount(), AucColumns::kCount);
     QCOMPARE(g.rowCount(), 1);
     QVERIFY(g.columnHeaderFlag(3));
 }

@@ -1,5 +1,6 @@
 #include "TestProgramFolder.h"
 #include "platform/Database.h"
+#include "store/AucColumns.h"
 #include "store/AuctionDatabase.h"
 #include "store/AuctionRecords.h"
 #include "store/AuctionStatus.h"
@@ -290,6 +291,41 @@ private slots:
             got << row.title;
         QCOMPARE(got, titles);
         QVERIFY(gDB->hasTable(QStringLiteral("Auctions")));
+    }
+
+    // Every column of the grid's table sorts by its own field, text without regard to case, in
+    // either direction; a column the sort does not know would sort by title instead.
+    void everyColumnSortsByItsField_data()
+    {
+        QTest::addColumn<int>("column");
+        for (int i = 0; i < AucColumns::kCount; ++i)
+            QTest::newRow(kGridColumns[i].caption) << i;
+    }
+    void everyColumnSortsByItsField()
+    {
+        QFETCH(int, column);
+        const GridColumn &c = kGridColumns[column];
+        // The titles' own order is the fallback's; the field's values order the rows otherwise,
+        // and a text sort that heeded case would put "B" and "C" before "a".
+        const QVariantList values = c.sortsAsText
+                                        ? QVariantList{QStringLiteral("C"), QStringLiteral("a"), QStringLiteral("B")}
+                                        : QVariantList{3, 1, 2};
+        QList<qint32> keys;
+        for (int i = 0; i < 3; ++i) {
+            keys << addAuction(1, QStringLiteral("s%1").arg(i), AuctionStatus::NotScheduled, 7,
+                               QStringLiteral("t%1").arg(i));
+            gDB->execute(
+                QStringLiteral("UPDATE Auctions SET %1 = ? WHERE AUC_Primary = ?").arg(QLatin1String(c.sortField)),
+                {values[i], keys.last()});
+        }
+        const auto order = [&](bool descending) {
+            QList<qint32> got;
+            for (const AuctionRow &row : auction_store::folderRows(*gDB, 7, AucColumns::caption(column), descending))
+                got << row.primary;
+            return got;
+        };
+        QCOMPARE(order(false), (QList<qint32>{keys[1], keys[2], keys[0]}));
+        QCOMPARE(order(true), (QList<qint32>{keys[0], keys[2], keys[1]}));
     }
 
     // The scheduler writes unless the row went or a bid or the end was recorded meanwhile.

@@ -177,7 +177,7 @@ private slots:
         QTest::addColumn<QList<int>>("positions"); // in declaration order
         QTest::addColumn<QStringList>("view");
         QTest::addColumn<QStringList>("hidden");
-        QList<int> gap(17, -1);
+        QList<int> gap(AucColumns::kCount, -1);
         gap[0] = 0;  // Auctions
         gap[1] = 5;  // Item #
         gap[11] = 1; // Seller
@@ -188,9 +188,9 @@ private slots:
                             QStringLiteral("Time Left"), QStringLiteral("High Bidder"), QStringLiteral("Location"),
                             QStringLiteral("Country/Region"), QStringLiteral("Paid"), QStringLiteral("Received"),
                             QStringLiteral("Left Feedback"), QStringLiteral("Comments")});
-        QList<int> odd(17, -1);
-        odd[0] = 17; // beyond the last position
-        odd[1] = -2; // below hidden
+        QList<int> odd(AucColumns::kCount, -1);
+        odd[0] = AucColumns::kCount; // beyond the last position
+        odd[1] = -2;                 // below hidden
         odd[2] = 0;
         odd[10] = 0; // Country/Region shares position 0 with Current Bid
         QTest::newRow("out of range and shared")
@@ -225,7 +225,7 @@ private slots:
         c.RestoreDefaults();
         c.CreateViewNonViewColumns();
         QCOMPARE(c.ViewColumns, kDefaultView);
-        QCOMPARE(c.CountryRegionTxt, QStringLiteral("Country/Region"));
+        QCOMPARE(c.positionByCaption(QStringLiteral("Country/Region")), &c.CountryRegion);
     }
 };
 
