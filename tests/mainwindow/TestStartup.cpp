@@ -336,6 +336,7 @@ private slots:
             QVERIFY(!w.engine().timersEnabled());
             QTRY_VERIFY_WITH_TIMEOUT(w.isClosed(), 3000);
         } else {
+            // A refused close gives no sign to wait for: it is looked at after a while.
             QTest::qWait(700);
             QVERIFY(!gClosing);
             QVERIFY(!w.isClosed());
@@ -363,6 +364,7 @@ private slots:
         QVERIFY(w.Form_Load(QString()));
         gDB->close();
         w.close();
+        // A refused close gives no sign to wait for: it is looked at after a while.
         QTest::qWait(700);
         QCOMPARE(dialogs.calls.count(QStringLiteral("closeConfirmation")), 1);
         QVERIFY(!gClosing);
