@@ -33,7 +33,8 @@ public:
     void SaveLastSize();
     // With a slide: the far edge stays while the near edge follows the reference.
     void ConstrainSlide(bool constrainX, bool constrainY);
-    // Never throws: tries every property and returns false when the control refused one.
+    // Tries every property and returns false when the control refused one; only a fault other
+    // than a refusal stops it.
     bool Rollback();
 
     LayoutRect lastSaved() const { return m_lastSaved; }

@@ -3,6 +3,8 @@
 #include "layout/BNLayoutError.h"
 #include "layout/IResizable.h"
 
+#include <QScopeGuard>
+
 #include <limits>
 
 namespace {
@@ -104,9 +106,13 @@ void BNResizer::Resize()
             for (size_t i = 0; i < m_controls.size(); ++i)
                 m_controls[i]->SaveLastSize();
         }
-    } catch (...) {
+    } catch (const BNLayoutError &) {
         Rollback();
         return;
+    } catch (...) {
+        // A fault, not a refusal: the panes still go back, and the caller hears of it.
+        Rollback();
+        throw;
     }
     m_refRect = LayoutRect::of(*m_reference);
 }
@@ -121,9 +127,9 @@ void BNResizer::Reacquire()
 
 void BNResizer::Rollback()
 {
-    // Restored on every way out, so a refused write cannot leave the host's resize handling
+    // Restored on every way out, so a fault in a write cannot leave the host's resize handling
     // switched off for good.
-    const bool wasRollingBack = m_rollingBack;
+    const auto restore = qScopeGuard([this, wasRollingBack = m_rollingBack] { m_rollingBack = wasRollingBack; });
     m_rollingBack = true;
     if (m_reference) {
         tryWrite(m_reference, &IResizable::setWidth, m_refRect.width);
@@ -133,5 +139,4 @@ void BNResizer::Rollback()
     }
     for (size_t i = 0; i < m_controls.size(); ++i)
         m_controls[i]->Rollback();
-    m_rollingBack = wasRollingBack;
 }

@@ -47,7 +47,8 @@ public:
     void SetReference(IResizable *reference);
     // Throws BNLayoutError(DuplicateName) when an entry of that name is registered already.
     BNControl &Add(std::unique_ptr<BNControl> control);
-    // Never throws: a refusal rolls everything back.
+    // A refusal rolls everything back and goes no further. Any other exception rolls back too
+    // and reaches the caller.
     void Resize();
     void Reacquire();
     void Rollback();

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "layout/BNLayoutError.h"
+
 #include <QString>
 
 // Anything the resizers can move: a name and a rectangle in twips. A setter refuses a value by
-// returning false or by throwing; the resizers then put every control back.
+// returning false or by throwing BNLayoutError; the resizers then put every control back. Any
+// other exception is a fault, not a refusal, and goes on to the caller.
 class IResizable
 {
 public:
@@ -21,12 +24,12 @@ public:
     virtual bool setHeight(double value) = 0;
 };
 
-// One write through a setter: one that throws counts as a refusal, like one that returns false.
+// One write through a setter: a refusal thrown counts like one returned.
 inline bool tryWrite(IResizable *object, bool (IResizable::*setter)(double), double value)
 {
     try {
         return (object->*setter)(value);
-    } catch (...) {
+    } catch (const BNLayoutError &) {
         return false;
     }
 }

@@ -2,6 +2,7 @@
 // splitters, the view window's tack, the favorites pane's place, and the layout in the settings.
 #include "mainwindow/frmAuction.h"
 
+#include "engine/EventGuard.h"
 #include "layout/BNControl.h"
 #include "mainwindow/AddAuctionStrip.h"
 #include "mainwindow/AuctionGridPane.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
@@ -94,15 +96,6 @@ void clampToMargin(float &position, double extent)
         position = float(extent) - kSplitMargin;
 }
 
-// Statements whose failure the layout steps skip.
-template <typename F> void skipOnError(F &&statement)
-{
-    try {
-        statement();
-    } catch (...) {
-    }
-}
-
 } // namespace
 
 void frmAuction::setLayoutTwipsPerPixel(double twipsPerPixel)
@@ -140,7 +133,9 @@ void frmAuction::buildLayoutControls()
     tbrViewTack->setObjectName(QStringLiteral("tbrViewTack"));
     tbrViewTack->setIconSize(QSize(16, 16));
     m_tackButton = tbrViewTack->addAction(QString());
-    connect(m_tackButton, &QAction::triggered, this, &frmAuction::tbrViewTack_ButtonClick);
+    connect(m_tackButton, &QAction::triggered, this, [this] {
+        runGuarded("tbrViewTack_ButtonClick", ErrorReport::Message, [this] { tbrViewTack_ButtonClick(); });
+    });
     setTackKey(QStringLiteral("up"));
     m_tackButton->setToolTip(QStringLiteral("Click to Expand View Window"));
 
@@ -167,14 +162,24 @@ void frmAuction::buildLayoutControls()
     const auto twips = [this](const QPoint &pos, bool horizontal) {
         return float((horizontal ? pos.y() : pos.x()) * m_windowControl->twipsPerPixel());
     };
-    connect(imgSplitterX, &SplitterGrip::pressed, this, [this] { imgSplitterX_MouseDown(); });
-    connect(imgSplitterX, &SplitterGrip::moved, this,
-            [this, twips](const QPoint &pos, bool held) { imgSplitterX_MouseMove(held, twips(pos, false)); });
-    connect(imgSplitterX, &SplitterGrip::released, this, [this] { imgSplitterX_MouseUp(); });
-    connect(imgSplitterY, &SplitterGrip::pressed, this, [this] { imgSplitterY_MouseDown(); });
-    connect(imgSplitterY, &SplitterGrip::moved, this,
-            [this, twips](const QPoint &pos, bool held) { imgSplitterY_MouseMove(held, twips(pos, true)); });
-    connect(imgSplitterY, &SplitterGrip::released, this, [this] { imgSplitterY_MouseUp(); });
+    // A drag's moves come many a second: what fails there goes to the log, not to a box each.
+    connect(imgSplitterX, &SplitterGrip::pressed, this, [this] {
+        runGuarded("imgSplitterX_MouseDown", ErrorReport::Message, [this] { imgSplitterX_MouseDown(); });
+    });
+    connect(imgSplitterX, &SplitterGrip::moved, this, [this, twips](const QPoint &pos, bool held) {
+        runGuarded("imgSplitterX_MouseMove", ErrorReport::Log,
+                   [&] { imgSplitterX_MouseMove(held, twips(pos, false)); });
+    });
+    connect(imgSplitterX, &SplitterGrip::released, this,
+            [this] { runGuarded("imgSplitterX_MouseUp", ErrorReport::Message, [this] { imgSplitterX_MouseUp(); }); });
+    connect(imgSplitterY, &SplitterGrip::pressed, this, [this] {
+        runGuarded("imgSplitterY_MouseDown", ErrorReport::Message, [this] { imgSplitterY_MouseDown(); });
+    });
+    connect(imgSplitterY, &SplitterGrip::moved, this, [this, twips](const QPoint &pos, bool held) {
+        runGuarded("imgSplitterY_MouseMove", ErrorReport::Log, [&] { imgSplitterY_MouseMove(held, twips(pos, true)); });
+    });
+    connect(imgSplitterY, &SplitterGrip::released, this,
+            [this] { runGuarded("imgSplitterY_MouseUp", ErrorReport::Message, [this] { imgSplitterY_MouseUp(); }); });
 
     const double tpp = gLayoutTwipsPerPixel;
     m_windowControl = std::make_unique<WidgetResizable>(this, tpp);
@@ -212,7 +217,8 @@ void frmAuction::buildLayoutControls()
         m_layoutControls.push_back(std::move(adapter));
     }
     // The favorites follow the page when the browser's own rows change.
-    connect(m_browserPane, &BrowserPane::pageAreaChanged, this, &frmAuction::LayoutFavoritesPane);
+    connect(m_browserPane, &BrowserPane::pageAreaChanged, this,
+            [this] { runGuarded("LayoutFavoritesPane", ErrorReport::Log, [this] { LayoutFavoritesPane(); }); });
     // The view window lies over the upper panes' splitter while it is enlarged; the bars shown
     // while dragging lie over everything.
     const QList<QWidget *> onTop = {lblAuctionHeader, tbrViewTack, cboView, m_browserPane, m_logPane, m_favoritesPane};
@@ -352,9 +358,10 @@ void frmAuction::SetupResizers()
 
 void frmAuction::InitResizers()
 {
-    // One button's width: the toolbar's own hint.
-    skipOnError(
-        [this] { ctl("tbrViewTack").setWidth(tbrViewTack->sizeHint().width() * ctl("tbrViewTack").twipsPerPixel()); });
+    // One button's width: the toolbar's own hint. A toolbar with no hint keeps its designed width.
+    const int tackHint = tbrViewTack->sizeHint().width();
+    if (tackHint > 0)
+        ctl("tbrViewTack").setWidth(tackHint * ctl("tbrViewTack").twipsPerPixel());
     const qint32 overlap =
         qint32(std::lround(ctl("stsMain").top() - (ctl("sftAuctions").top() + ctl("sftAuctions").height())));
     if (overlap < 0) {
@@ -493,27 +500,27 @@ void frmAuction::moveViewWindow(bool enlarge)
 {
     setTackKey(enlarge ? QStringLiteral("down") : QStringLiteral("up"));
     // Up to just below the heading line, where the add strip stays in reach.
-    if (enlarge)
-        skipOnError([this] {
-            IResizable &heading = ctl("lblHeading");
-            mViewOffset = qint32(std::lround(heading.top() + heading.height() - ctl("lblAuctionHeader").top()));
-        });
-    skipOnError([this, enlarge] {
-        // 0 leaves the resizer to measure the splitter's own change.
-        if (mViewOffset != 0)
-            rszSplitterY.YOffsetOverride = enlarge ? mViewOffset : -mViewOffset;
+    if (enlarge) {
+        IResizable &heading = ctl("lblHeading");
+        mViewOffset = qint32(std::lround(heading.top() + heading.height() - ctl("lblAuctionHeader").top()));
+    }
+    // 0 leaves the resizer to measure the splitter's own change.
+    if (mViewOffset != 0)
+        rszSplitterY.YOffsetOverride = enlarge ? mViewOffset : -mViewOffset;
+    {
+        // However the move ends: a fault must not leave the splitter moving the view window alone.
+        const auto allAgain = qScopeGuard([this] { rszSplitterY.ExclusiveControls(); });
         rszSplitterY.ExclusiveControls(colViewWindow);
+        // A pane that cannot take its new place (a window too small) is no error here: the
+        // resizer puts the view window back where it was.
         rszSplitterY.Resize();
-    });
+    }
     for (WidgetResizable *pane : colUpperPanes) {
         if (!pane->name().contains(QLatin1String("Split")) && pane->name() != QLatin1String("fraNewAuction"))
             pane->widget()->setHidden(enlarge);
     }
-    skipOnError([this] {
-        rszSplitterY.ExclusiveControls();
-        rszMain.Reacquire();
-        rszSplitterX.Reacquire();
-    });
+    rszMain.Reacquire();
+    rszSplitterX.Reacquire();
     m_tackButton->setToolTip(enlarge ? QStringLiteral("Click to Shrink View Window")
                                      : QStringLiteral("Click to Expand View Window"));
 }
@@ -553,9 +560,11 @@ void frmAuction::moveWithShortcutBar(bool visible)
     if (!m_layoutReady)
         return;
     const double shift = visible ? kShortcutShift : -kShortcutShift;
+    // The window's own panes only: those inside a pane keep their place in it. A pane that is
+    // gone already refuses the write and is left out.
     for (const auto &control : m_layoutControls) {
         if (control->widget() && control->widget()->parentWidget() == m_central)
-            skipOnError([&] { control->setLeft(control->left() + shift); });
+            control->setLeft(control->left() + shift);
     }
     rszMain.XOffsetOverride = visible ? -qint32(kShortcutShift) : qint32(kShortcutShift);
     Form_Resize();

@@ -63,7 +63,9 @@ void frmAuction::buildPanes(IBrowser *browser)
                 }
             });
     connect(m_shortcutPane, &ShortcutBarPane::viewChosen, this, [this](int view) { cboView->setCurrentIndex(view); });
-    connect(m_shortcutPane, &ShortcutBarPane::barVisibilityChanged, this, &frmAuction::moveWithShortcutBar);
+    connect(m_shortcutPane, &ShortcutBarPane::barVisibilityChanged, this, [this](bool visible) {
+        runGuarded("tbrOutlook_ButtonClick", ErrorReport::Message, [this, visible] { moveWithShortcutBar(visible); });
+    });
     connect(m_folderPane, &FolderTreePane::folderSelected, m_shortcutPane, &ShortcutBarPane::setDraggedFolder);
     connect(m_folderPane, &FolderTreePane::shortcutsPruned, m_shortcutPane, &ShortcutBarPane::PruneShortcutBar);
 
@@ -124,7 +126,8 @@ void frmAuction::buildPanes(IBrowser *browser)
 void frmAuction::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    Form_Resize();
+    // Resizes come many a second while the edge is dragged: a failure goes to the log.
+    runGuarded("Form_Resize", ErrorReport::Log, [this] { Form_Resize(); });
 }
 
 void frmAuction::cboView_Click()

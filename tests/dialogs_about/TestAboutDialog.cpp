@@ -92,6 +92,7 @@ private slots:
             QCOMPARE(boxes.boxes.size(), 1);
             QCOMPARE(boxes.boxes.first().prompt, QStringLiteral("System Information Is Unavailable At This Time"));
             QCOMPARE(boxes.boxes.first().buttons, MsgBox::Buttons::Ok);
+            // A program not started gives no sign to wait for: it is looked at after a while.
             QTest::qWait(100);
             QVERIFY(!QFile::exists(marker));
             return;

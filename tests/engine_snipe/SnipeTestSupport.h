@@ -11,6 +11,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QtTest>
+
+#include <memory>
 
 // A snipe conversation for one of the fixture's auction rows, as the scheduler builds it.
 inline QItemPtr snipeItem(EngineFixture &f, qint32 auctionKey, const QDateTime &endSite, qint32 bidSeconds,
@@ -109,6 +112,28 @@ inline qint64 siteEndMs(const EngineFixture &f, const QString &item)
 {
     return f.site.auction(item)->end.toMSecsSinceEpoch() - f.site.clockOffsetMs();
 }
+
+// A snipe test class with its fixture, and the fixture's site and rows read by auction key or
+// item number.
+class SnipeTestBase : public QObject
+{
+protected:
+    std::unique_ptr<EngineFixture> f;
+
+    bool over(qint32 key) { return conversationOver(*f, key); }
+    QList<practice::RecordedRequest> posts(const QString &command, const QString &item) const
+    {
+        return sitePosts(*f, command, item);
+    }
+    bool weAreHighBidder(const QString &item) const { return siteUserIsHighBidder(*f, item); }
+    qint64 endMs(const QString &item) const { return siteEndMs(*f, item); }
+    // After the end, a refresh reads the outcome, as the window's refresh does.
+    void refreshAfterTheEnd(const QString &item) { QVERIFY(::refreshAfterTheEnd(*f, item)); }
+    QString target(const QString &command) const { return siteCommand(command); }
+    int status(qint32 key) const { return f->column(key, QStringLiteral("AUC_Status")).toInt(); }
+    QString log(qint32 key) const { return f->auctionLog(key).join(QStringLiteral(" | ")); }
+    bool logHas(qint32 key, const QString &text) const { return log(key).contains(text); }
+};
 
 // The schedule dialog's save (or its unschedule), as the schedule command runs it.
 inline void scheduleCommand(EngineFixture &f, qint32 key, bool unschedule, double maxBid)

@@ -10,24 +10,15 @@
 // Snipes whose moments meet on one pump, a site that refuses or stumbles at the moment, and a
 // user who changes the schedule while the conversation runs, against the practice site on the
 // real clock: every final post leaves at its moment with what the user saved.
-class TestSnipeDeadlines : public QObject
+class TestSnipeDeadlines : public SnipeTestBase
 {
     Q_OBJECT
-
-    std::unique_ptr<EngineFixture> f;
 
     qint32 schedule(const QString &item, qint64 secondsFromNow, int bidSecs, double maxBid = 20.0,
                     const std::vector<practice::Bid> &rivals = {})
     {
         return scheduleOnSite(*f, item, secondsFromNow, bidSecs, maxBid, rivals);
     }
-    QList<practice::RecordedRequest> posts(const QString &command, const QString &item) const
-    {
-        return sitePosts(*f, command, item);
-    }
-    qint64 endMs(const QString &item) const { return siteEndMs(*f, item); }
-    QString log(qint32 key) const { return f->auctionLog(key).join(QStringLiteral(" | ")); }
-    bool logHas(qint32 key, const QString &text) const { return log(key).contains(text); }
     static QString field(const practice::RecordedRequest &r, const char *name)
     {
         return QUrlQuery(QString::fromUtf8(r.body)).queryItemValue(QLatin1String(name));

@@ -72,11 +72,9 @@ private:
 // Whole conversations against the practice site when the site, the network or the database
 // fails at the worst moment. Money first: the final post must go out, and its result must be
 // told as it is.
-class TestSnipeFaults : public QObject
+class TestSnipeFaults : public SnipeTestBase
 {
     Q_OBJECT
-
-    std::unique_ptr<EngineFixture> f;
 
     qint32 schedule(const QString &item, qint64 secondsFromNow, int bidSecs,
                     const std::vector<practice::Bid> &rivals = {})
@@ -89,17 +87,6 @@ class TestSnipeFaults : public QObject
         return key;
     }
     bool conversationOver(qint32 key) { return ::conversationOver(*f, key); }
-    QList<practice::RecordedRequest> posts(const QString &command, const QString &item) const
-    {
-        return sitePosts(*f, command, item);
-    }
-    bool weAreHighBidder(const QString &item) const { return siteUserIsHighBidder(*f, item); }
-    // After the end, a refresh reads the outcome, as the window's refresh does.
-    void refreshAfterTheEnd(const QString &item) { QVERIFY(::refreshAfterTheEnd(*f, item)); }
-    QString target(const QString &command) const { return siteCommand(command); }
-    int status(qint32 key) const { return f->column(key, QStringLiteral("AUC_Status")).toInt(); }
-    QString log(qint32 key) const { return f->auctionLog(key).join(QStringLiteral(" | ")); }
-    bool over(qint32 key) { return conversationOver(key); }
     // The schedule command with a write of the dialog's (its save or its unschedule).
     void scheduleCommand(qint32 key, bool unschedule, const std::function<auction_store::SnipeWrite()> &write)
     {

@@ -6,27 +6,15 @@
 // What the refresh after the end and the conversation's log make of a snipe's result against
 // the site's own record: judged by what the final post carried, and never by what the seller
 // wrote (the title, a bidder id).
-class TestSnipeResult : public QObject
+class TestSnipeResult : public SnipeTestBase
 {
     Q_OBJECT
-
-    std::unique_ptr<EngineFixture> f;
 
     qint32 schedule(const QString &item, qint64 secondsFromNow, int bidSecs, double maxBid = 20.0,
                     const std::vector<practice::Bid> &rivals = {})
     {
         return scheduleOnSite(*f, item, secondsFromNow, bidSecs, maxBid, rivals);
     }
-    bool over(qint32 key) { return conversationOver(*f, key); }
-    QList<practice::RecordedRequest> posts(const QString &command, const QString &item) const
-    {
-        return sitePosts(*f, command, item);
-    }
-    bool weAreHighBidder(const QString &item) const { return siteUserIsHighBidder(*f, item); }
-    void refreshAfterTheEnd(const QString &item) { QVERIFY(::refreshAfterTheEnd(*f, item)); }
-    QString target(const QString &command) const { return siteCommand(command); }
-    int status(qint32 key) const { return f->column(key, QStringLiteral("AUC_Status")).toInt(); }
-    QString log(qint32 key) const { return f->auctionLog(key).join(QStringLiteral(" | ")); }
 
 private slots:
     void init()

@@ -348,23 +348,30 @@ private slots:
 
     void unsendableRequests()
     {
-        // No address to send to: the refresh is logged and dropped; a final post that cannot be
-        // sent a third time aborts with status 7, not the 3 of a bid that went out.
+        // An address that cannot be sent to: the refresh is logged and dropped; a final post is
+        // tried again while sends are left, and the third that cannot be sent aborts with status
+        // 7, not the 3 of a bid that went out.
         QVERIFY(UseURLs());
         gURLs->EbayViewItemURL = QStringLiteral("not an address ");
-        gURLs->EbayBiddingURL.clear();
+        gURLs->EbayBiddingURL = QStringLiteral("not an address ");
         f->engine->queue().Add(BNQItem::refresh(QStringLiteral("109"), f->userKey, f->openFolder));
         f->engine->ServeQueue();
         QCOMPARE(f->generalLog(), QStringList{QStringLiteral("Unable to connect, aborting processing of Item: #109")});
         QVERIFY(f->engine->queue().InetAvailable);
 
         const qint32 key = f->addAuctionRow(QStringLiteral("110"), 2, QDateTime(), 20.0, 1);
-        auto item = snipeItem(*f, key, siteIn(5), 10, 20.0, 1, 4);
-        item->Bid->ActionRetry = 2;
+        auto item = snipeItem(*f, key, siteIn(30), 40, 20.0, 1, 4);
         f->engine->queue().Add(item);
-        f->engine->ServeQueue();
-        QCOMPARE(f->engine->queue().Count(), 0);
+        for (int send = 1; send <= 3; ++send) {
+            QCOMPARE(f->engine->queue().items(), QList<QItemPtr>{item});
+            QCOMPARE(f->column(key, QStringLiteral("AUC_Status")).toInt(), 2);
+            Clock::advance(std::max<qint64>(0, item->Bid->RetryAtMs - Clock::steadyMs()));
+            f->engine->ServeQueue();
+        }
+        QCOMPARE(f->auctionLog(key).filter(QStringLiteral("Zandrift will reattempt to Confirm this Bid.")).size(), 2);
+        QCOMPARE(f->auctionLog(key).filter(QStringLiteral("eBay has not responded to the last 3 requests.")).size(), 1);
         QCOMPARE(f->column(key, QStringLiteral("AUC_Status")).toInt(), 7);
+        QCOMPARE(f->engine->queue().Count(), 0);
         QVERIFY(f->site.requests().empty());
         gURLs.reset();
     }

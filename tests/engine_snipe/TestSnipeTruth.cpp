@@ -81,29 +81,15 @@ private:
 // What a snipe's conversation and the refresh after the end make of a real site's answers, a
 // database that refuses writes, clocks that move, and a user who changes his mind: one
 // conversation an auction, every bid before the end, and a result the site's page proves.
-class TestSnipeTruth : public QObject
+class TestSnipeTruth : public SnipeTestBase
 {
     Q_OBJECT
-
-    std::unique_ptr<EngineFixture> f;
 
     qint32 schedule(const QString &item, qint64 secondsFromNow, int bidSecs, double maxBid = 20.0,
                     const std::vector<practice::Bid> &rivals = {})
     {
         return scheduleOnSite(*f, item, secondsFromNow, bidSecs, maxBid, rivals);
     }
-    bool over(qint32 key) { return conversationOver(*f, key); }
-    QList<practice::RecordedRequest> posts(const QString &command, const QString &item) const
-    {
-        return sitePosts(*f, command, item);
-    }
-    bool weAreHighBidder(const QString &item) const { return siteUserIsHighBidder(*f, item); }
-    qint64 endMs(const QString &item) const { return siteEndMs(*f, item); }
-    // After the end, a refresh reads the outcome, as the window's refresh does.
-    void refreshAfterTheEnd(const QString &item) { QVERIFY(::refreshAfterTheEnd(*f, item)); }
-    QString target(const QString &command) const { return siteCommand(command); }
-    int status(qint32 key) const { return f->column(key, QStringLiteral("AUC_Status")).toInt(); }
-    QString log(qint32 key) const { return f->auctionLog(key).join(QStringLiteral(" | ")); }
     // The dialog's save or unschedule, as the schedule command runs it.
     void scheduleCommand(qint32 key, bool unschedule, double maxBid) { ::scheduleCommand(*f, key, unschedule, maxBid); }
 

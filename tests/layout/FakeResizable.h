@@ -1,12 +1,12 @@
 #pragma once
 
+#include "layout/BNLayoutError.h"
 #include "layout/IResizable.h"
 
 #include <QRectF>
 #include <QStringList>
 
 #include <functional>
-#include <stdexcept>
 
 // A plain object with a name and a rectangle. It can refuse values (by returning false or by
 // throwing), logs every write, and can call back into the library from a write, as a window's
@@ -54,7 +54,7 @@ private:
         writes << QStringLiteral("%1=%2").arg(property).arg(value);
         if (refuse && refuse(property, value)) {
             if (throwOnRefusal)
-                throw std::runtime_error("invalid property value");
+                throw BNLayoutError(BNLayoutError::ControlFailed, m_name);
             return false;
         }
         apply();

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -42,6 +43,7 @@ private slots:
     void oneShotOffsets();
     void refusedWriteRollsEveryControlBack_data();
     void refusedWriteRollsEveryControlBack();
+    void aFaultIsNoRefusalAndReachesTheCaller();
     void rollbackAfterInitRestoresEverything();
     void rollbackCarriesOnPastARefusal();
     void rollbackReturnsToTheReacquiredState();
@@ -311,6 +313,34 @@ void TestBNResizer::refusedWriteRollsEveryControlBack()
     window.rect.setWidth(6100);
     ordered.Resize();
     QCOMPARE(e1.rect.width(), 2100.0);
+}
+
+// A setter that breaks (not a refusal) is not taken for a refusal: the controls still go back as
+// far as they can, and the caller hears of it.
+void TestBNResizer::aFaultIsNoRefusalAndReachesTheCaller()
+{
+    FakeResizable window(QStringLiteral("frmAuction"), 0, 0, 6000, 4000);
+    FakeResizable e1(QStringLiteral("e1"), 0, 0, 2000, 500), e2(QStringLiteral("e2"), 2000, 0, 400, 500),
+        e3(QStringLiteral("e3"), 0, 600, 2000, 500);
+    BNResizer resizer;
+    resizer.Init(&window, BNResizer::FollowSize);
+    add(resizer, e1, QStringLiteral("tr"));
+    add(resizer, e2, QStringLiteral("tr"));
+    add(resizer, e3, QStringLiteral("tr"));
+    // Breaks on every width, the rollback's own write included.
+    e2.afterWrite = [](char property) {
+        if (property == 'W')
+            throw std::logic_error("broken control");
+    };
+
+    window.rect.setWidth(6500);
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, resizer.Resize());
+    QCOMPARE(window.rect, QRectF(0, 0, 6000, 4000));
+    QCOMPARE(e1.rect, QRectF(0, 0, 2000, 500));
+    QVERIFY(e3.writes.isEmpty());
+    QVERIFY(!resizer.RollingBack());
+
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, tryWrite(&e2, &IResizable::setWidth, 100));
 }
 
 void TestBNResizer::rollbackAfterInitRestoresEverything()

@@ -269,6 +269,7 @@ private slots:
             QVERIFY(menu);
             w.menuBar()->setActiveAction(top);
             if (!top->isEnabled()) {
+                // A menu that stays shut gives no sign to wait for: it is looked at after a while.
                 QTest::qWait(20);
                 QVERIFY2(!menu->isVisible(), qPrintable(menu->objectName()));
                 continue;

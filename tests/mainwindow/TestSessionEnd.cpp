@@ -3,6 +3,7 @@
 // the start-up's dialogs. Each case runs the application's own event loop, which has to end.
 #include "FakeBrowser.h"
 #include "FakeDialogs.h"
+#include "FakeNmcli.h"
 #include "FakeTrayIcon.h"
 #include "TestProgramFolder.h"
 #include "engine/AuctionEngine.h"
@@ -93,6 +94,7 @@ private slots:
                 QTRY_VERIFY(w.isMinimized() && w.isVisible());
         }
         bool dialogEnded = false;
+        bool dialogShownAtTheEnd = false;
         if (state.startsWith(QLatin1String("behind"))) {
             QTimer::singleShot(0, &w, [&] {
                 std::unique_ptr<QDialog> d;
@@ -102,17 +104,24 @@ private slots:
                     d = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Zandrift"),
                                                       QStringLiteral("Unable to read the error log"), QMessageBox::Ok,
                                                       &w);
+                // Runs in the dialog's own loop, once it is shown.
+                QTimer::singleShot(0, d.get(), [&, dialog = d.get()] {
+                    dialogShownAtTheEnd = dialog->isVisible();
+                    ::raise(signal);
+                });
                 d->exec();
                 dialogEnded = true;
             });
+        } else {
+            QTimer::singleShot(0, &w, [signal] { ::raise(signal); });
         }
-        QTimer::singleShot(300, &w, [signal] { ::raise(signal); });
 
         QCOMPARE(runEventLoop(), 0);
         QVERIFY(w.isClosed());
         QVERIFY(!w.engine().timersEnabled());
         QVERIFY(!icon->isShown());
         QCOMPARE(dialogEnded, state.startsWith(QLatin1String("behind")));
+        QCOMPARE(dialogShownAtTheEnd, state.startsWith(QLatin1String("behind")));
         QVERIFY(!dialogs.calls.contains(QStringLiteral("closeConfirmation")));
     }
 
@@ -131,9 +140,14 @@ private slots:
         TestProgramFolder folder;
         QVERIFY(folder.isValid());
         ReleaseGlobals();
+        // The settings dialog lists the dial-up entries as it opens: its question to nmcli says
+        // the program is past the splash.
+        const FakeNmcli nmcli(folder.path(), QByteArray());
+        const QString nmcliLog = folder.file(QStringLiteral("nmcli.log"));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ZANDRIFT_HOME"), folder.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.file(QStringLiteral("config")));
+        env.insert(QStringLiteral("FAKE_NMCLI_LOG"), nmcliLog);
         QProcess program;
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -142,7 +156,11 @@ private slots:
         const QString lock = folder.file(QLatin1String(SingleInstance::kLockFileName));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lock), 20000);
         // Past the splash, into the first start's settings dialog.
-        QTest::qWait(3000);
+        const auto asked = [&nmcliLog] {
+            QFile log(nmcliLog);
+            return log.open(QIODevice::ReadOnly) && log.readAll().contains("NAME,UUID,TYPE connection show");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(asked(), 20000);
         QCOMPARE(program.state(), QProcess::Running);
         QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
         const bool ended = program.waitForFinished(10000);
@@ -168,17 +186,23 @@ private slots:
         giveFakeTray(w, true);
         SessionEnd session(w);
         bool splashEnded = false;
+        bool splashShownAtTheEnd = false;
         dialogs.onOpen = [&](const QString &name) {
             if (name != QLatin1String("splash"))
                 return;
             QDialog splash(&w);
-            QTimer::singleShot(100, &splash, [] { ::raise(SIGTERM); });
+            // Runs in the splash's own loop, once it is shown.
+            QTimer::singleShot(0, &splash, [&splash, &splashShownAtTheEnd] {
+                splashShownAtTheEnd = splash.isVisible();
+                ::raise(SIGTERM);
+            });
             // A splash that is never closed stands for one waiting on the user.
             splash.exec();
             splashEnded = true;
         };
         QVERIFY(!w.Form_Load(QString()));
         QVERIFY(splashEnded);
+        QVERIFY(splashShownAtTheEnd);
         QVERIFY(w.isClosed());
         QCOMPARE(dialogs.calls, QStringList{QStringLiteral("splash")});
         QVERIFY(!gCurrentUser);

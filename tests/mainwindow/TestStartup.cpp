@@ -335,6 +335,7 @@ private slots:
             QVERIFY(!w.engine().timersEnabled());
             QTRY_VERIFY_WITH_TIMEOUT(w.isClosed(), 3000);
         } else {
+            // A refused close gives no sign to wait for: it is looked at after a while.
             QTest::qWait(700);
             QVERIFY(!gClosing);
             QVERIFY(!w.isClosed());
@@ -359,6 +360,7 @@ private slots:
         QVERIFY(w.Form_Load(QString()));
         gDB->close();
         w.close();
+        // A refused close gives no sign to wait for: it is looked at after a while.
         QTest::qWait(700);
         QCOMPARE(dialogs.calls.count(QStringLiteral("closeConfirmation")), 1);
         QVERIFY(!gClosing);

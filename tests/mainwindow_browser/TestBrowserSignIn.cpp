@@ -131,6 +131,7 @@ private slots:
         QCOMPARE(boxes.boxes.first().title, QStringLiteral("eBay Sign In Not Sent"));
         QVERIFY2(boxes.boxes.first().prompt.contains(QStringLiteral("to localhost, not to 127.0.0.1")),
                  qPrintable(boxes.boxes.first().prompt));
+        // A post not sent gives no sign to wait for: the site is looked at after a while.
         QTest::qWait(500);
         QVERIFY(signInPosts(fx.site).empty());
     }

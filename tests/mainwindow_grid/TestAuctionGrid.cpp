@@ -541,6 +541,7 @@ void TestAuctionGrid::checkFlagClickWithTheMouse()
 
     // Beside the picture is not on it.
     QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(picture.right() + 12, picture.center().y()));
+    // A click that does nothing gives no sign to wait for: it is looked at after a while.
     QTest::qWait(20);
     QCOMPARE(grid.cellPicture(0, col), kUnchecked);
     QTest::mouseClick(viewport, Qt::LeftButton, {}, picture.center());
