@@ -34,8 +34,9 @@ void fuzzParse(const QByteArray &bytes)
     a.Parse(TextCodec::decodePage(bytes), QStringLiteral("1"), QStringLiteral(ZANDRIFT_FUZZ_SCRIPT));
     require(isOneOf(a.MeHighBidder, {"TRUE", "FALSE", "Unknown"}));
     require(isOneOf(a.AuctionType, {"", "REG", "DUTCH"}));
-    require(!a.Location.contains(QLatin1Char('<')) || a.Location.indexOf(QLatin1Char('>')) < 0 ||
-            a.Location.indexOf(QLatin1Char('>')) < a.Location.indexOf(QLatin1Char('<')));
+    const QString location = a.pageText("AUC_CityLocation");
+    require(!location.contains(QLatin1Char('<')) || location.indexOf(QLatin1Char('>')) < 0 ||
+            location.indexOf(QLatin1Char('>')) < location.indexOf(QLatin1Char('<')));
 }
 
 void fuzzExtract(const uint8_t *data, size_t size)

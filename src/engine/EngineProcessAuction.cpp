@@ -107,11 +107,10 @@ void AuctionEngine::EbayProcessAuction(clsEbayAuction &a, qint16 &mode)
     else
         auctionLog(QStringLiteral("Unable to refresh the Time Left for this item."));
 
-    auto ifPresent = [](const QString &s) { return present(s) ? std::optional<QString>(s) : std::nullopt; };
-    page.location = ifPresent(a.Location);
-    page.country = ifPresent(a.Country);
-    page.seller = ifPresent(a.Seller);
-    page.highBidder = ifPresent(a.HighBidder);
+    for (auto text = a.PageTexts.cbegin(); text != a.PageTexts.cend(); ++text) {
+        if (present(text.value()))
+            page.columnTexts.insert(text.key(), text.value());
+    }
 
     // The site's end time ends with a blank and a three-letter zone word.
     const QString ends = a.TimeEnds;
@@ -141,7 +140,7 @@ void AuctionEngine::EbayProcessAuction(clsEbayAuction &a, qint16 &mode)
     } else {
         auctionLog(QStringLiteral("Unable to refresh the Number of Bids for this item."));
     }
-    page.type = ifPresent(a.AuctionType);
+    page.type = present(a.AuctionType) ? std::optional<QString>(a.AuctionType) : std::nullopt;
 
     if (importing) {
         const qint32 primary = auction_store::importAuction(*gDB, userKey, item->Folder, user->BidSeconds, page);

@@ -5,6 +5,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SafeText.h"
 #include "platform/Values.h"
+#include "store/AucColumns.h"
 #include "store/Globals.h"
 
 #include <QHash>
@@ -80,6 +81,24 @@ QString decodeReferences(const QString &text)
         }
     }
     return out;
+}
+
+// A column's text as the page gave it, cleaned by its rule.
+QString cleaned(PageText rule, QString text)
+{
+    switch (rule) {
+    case PageText::Decoded:
+        break;
+    case PageText::Untagged:
+        clsEbayAuction::StripTags(text);
+        break;
+    case PageText::LinkText:
+        return linkText(text);
+    case PageText::BidderLink:
+        text = linkText(text);
+        return text.contains(QLatin1String("href"), Qt::CaseInsensitive) ? QStringLiteral("Unknown") : text;
+    }
+    return decodeReferences(text);
 }
 
 // One Parse: the script, the element of the last lookup that worked, and the page.
@@ -217,22 +236,17 @@ void clsEbayAuction::Parse(const QString &page, const QString &itemNumber, const
 
     r.standard("TIMEENDS", &TimeEnds);
     r.standard("NUMBEROFBIDS", &NumberOfBids);
-    r.standard("LOCATION", &Location);
-    StripTags(Location);
-    Location = decodeReferences(Location);
-
-    r.standard("COUNTRY", &Country);
-    if (Country.isEmpty())
-        r.standard("COUNTRY2", &Country);
-    Country = decodeReferences(Country);
-
-    r.standard("Seller", &Seller);
-    Seller = linkText(Seller);
-
-    r.standard("HIGHBID", &HighBidder);
-    HighBidder = linkText(HighBidder);
-    if (HighBidder.contains(QLatin1String("href"), Qt::CaseInsensitive))
-        HighBidder = QStringLiteral("Unknown");
+    // The grid's columns read from the page, in the table's order: a key the script lacks
+    // reads with the element of the key before it.
+    for (const GridColumn &c : kGridColumns) {
+        if (!c.pageKey)
+            continue;
+        QString &text = PageTexts[QLatin1String(c.field)];
+        r.standard(c.pageKey, &text);
+        if (c.pageKey2 && text.isEmpty())
+            r.standard(c.pageKey2, &text);
+        text = cleaned(c.pageText, text);
+    }
 
     r.lookup("TITLE");
     if (r.extract(&title) || r.extractPastWindow(&title))
@@ -240,8 +254,10 @@ void clsEbayAuction::Parse(const QString &page, const QString &itemNumber, const
 
     // What a page writes is kept and shown as text: no control character and no mark that
     // turns the text around it, whatever character references the page holds.
-    for (QString *text : {&title, &TimeLeft, &Location, &Country, &Seller, &HighBidder, &AuctionType})
+    for (QString *text : {&title, &TimeLeft, &AuctionType})
         *text = safe_text::stripped(*text);
+    for (QString &text : PageTexts)
+        text = safe_text::stripped(text);
     TitleLength = title.size();
     if (title.size() > kTitleWidth)
         title.truncate(kTitleWidth);

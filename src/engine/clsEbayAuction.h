@@ -2,6 +2,7 @@
 
 #include "engine/BNHTMLExtract.h"
 
+#include <QHash>
 #include <QString>
 
 // One auction as read from its item page. Every text field holds what the page gave, uncleaned
@@ -19,19 +20,18 @@ public:
     QString Category;
     QString FirstBid;
     QString NumberOfBids;
-    QString Location;
-    QString Country;
     QString AuctionType;
     QString BidIncrement;
     QString MinimumBid;
-    QString HighBidder;
-    QString Seller;
     qint16 Refreshed = 0;
     qint16 Paid = 0;
     qint16 Received = 0;
     qint16 LeftFeedback = 0;
     QString MeHighBidder;
     QString Comments;
+    // The texts of the grid's columns read from the page (the column table's rows with a page
+    // key), by their Auctions field.
+    QHash<QString, QString> PageTexts;
     // The length of the page's title; longer than kTitleWidth when title was cut to it.
     qsizetype TitleLength = 0;
     static constexpr qsizetype kTitleWidth = 255; // the stored title's column
@@ -48,6 +48,8 @@ public:
     // The page's character references turned into the characters a person reads, as the
     // title is read.
     static QString DecodeReferences(const QString &text);
+    // The page's text of the column showing that field; empty when the page gave none.
+    QString pageText(const char *field) const { return PageTexts.value(QLatin1String(field)); }
 
 private:
     BNHTMLExtract m_extract;

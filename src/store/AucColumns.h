@@ -48,6 +48,18 @@ enum class GridCell
     Own,
 };
 
+// How a column's text read from the item page is cleaned before it is stored: the page's
+// character references decoded (Decoded), after its tags are removed (Untagged); or the name
+// inside a link, none when the text is no link (LinkText), and "Unknown" for a link inside the
+// link (BidderLink).
+enum class PageText
+{
+    Decoded,
+    Untagged,
+    LinkText,
+    BidderLink,
+};
+
 // One column of the auction grid. A column added to the Auctions table after the first layout
 // names its type for older databases: upgradeType is the field type code of BNTableAdd, 0 when
 // every database has the field.
@@ -67,12 +79,18 @@ struct GridColumn
     qint16 hiddenRank, shownRank;
     qint32 upgradeType;
     const char *upgradeSize;
+    // A column read from the item page: its key in ebparse.zdx, a key tried when the first
+    // gives an empty text, and the text's cleaning. None for a column the page does not give.
+    const char *pageKey = nullptr;
+    const char *pageKey2 = nullptr;
+    PageText pageText = PageText::Decoded;
 };
 
 // Adding a column: a position member above and a row here; the rest follows from the row.
 // Each row: position member, caption, field, sort field, sorts as text, cell, cell alignment,
-// caption alignment, default position, hidden rank, shown rank, upgrade type and size. There is
-// no width: the grid fits its columns to what they show.
+// caption alignment, default position, hidden rank, shown rank, upgrade type and size, and for
+// a column read from the item page its page key, second key and cleaning. There is no width:
+// the grid fits its columns to what they show.
 inline constexpr GridColumn kGridColumns[] = {
     {&AucColumns::AuctionName, "Auctions", "AUC_Title", "AUC_Title", true, GridCell::Own, 8, 0, 0, 0, 0, 0, ""},
     {&AucColumns::ItemNumber, "Item #", "AUC_ItemNumber", "AUC_ItemNumber", true, GridCell::Own, 0, 1, 1, 2, 4, 0, ""},
@@ -88,12 +106,13 @@ inline constexpr GridColumn kGridColumns[] = {
     {&AucColumns::MyBidQty, "My Bid Qty", "AUC_BidQuantity", "AUC_BidQuantity", false, GridCell::Own, 1, 1, 6, 3, 7, 0,
      ""},
     {&AucColumns::Location, "Location", "AUC_CityLocation", "AUC_CityLocation", true, GridCell::Text, 0, 1, -1, 11, 6,
-     10, "255"},
+     10, "255", "LOCATION", nullptr, PageText::Untagged},
     {&AucColumns::CountryRegion, "Country/Region", "AUC_CountryRegion", "AUC_CountryRegion", true, GridCell::Text, 0, 1,
-     -1, 12, 1, 10, "255"},
-    {&AucColumns::Seller, "Seller", "AUC_Seller", "AUC_Seller", true, GridCell::Text, 0, 1, -1, 10, 13, 10, "255"},
+     -1, 12, 1, 10, "255", "COUNTRY", "COUNTRY2", PageText::Decoded},
+    {&AucColumns::Seller, "Seller", "AUC_Seller", "AUC_Seller", true, GridCell::Text, 0, 1, -1, 10, 13, 10, "255",
+     "Seller", nullptr, PageText::LinkText},
     {&AucColumns::HighBidder, "High Bidder", "AUC_HighBidder", "AUC_HighBidder", true, GridCell::Text, 0, 1, -1, 9, 3,
-     10, "255"},
+     10, "255", "HIGHBID", nullptr, PageText::BidderLink},
     {&AucColumns::Paid, "Paid", "AUC_Paid", "AUC_Paid", false, GridCell::Own, 1, 1, -1, 13, 10, 4, "0"},
     {&AucColumns::Received, "Received", "AUC_Received", "AUC_Received", false, GridCell::Own, 1, 1, -1, 14, 12, 4, "0"},
     {&AucColumns::LeftFeedback, "Left Feedback", "AUC_LeftFeedback", "AUC_LeftFeedback", false, GridCell::Own, 1, 1, -1,

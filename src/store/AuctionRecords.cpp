@@ -60,10 +60,12 @@ void writePage(Recordset &row, qint32 userKey, const PageValues &page)
     setIf("AUC_MinBid", page.minBid);
     setIf("AUC_Quantity", page.quantity);
     setIf("AUC_TimeLeft", page.timeLeft);
-    setIf("AUC_CityLocation", page.location);
-    setIf("AUC_CountryRegion", page.country);
-    setIf("AUC_Seller", page.seller);
-    setIf("AUC_HighBidder", page.highBidder);
+    // The field names are the table's, never the page's.
+    for (const GridColumn &c : kGridColumns) {
+        const auto text = page.columnTexts.constFind(QLatin1String(c.field));
+        if (c.pageKey && text != page.columnTexts.cend())
+            row.setValue(QLatin1String(c.field), *text);
+    }
     if (page.ended) {
         row.setValue(QStringLiteral("AUC_Ended"), *page.ended);
         row.setValue(QStringLiteral("AUC_EndedZone"), page.endedZone);

@@ -3,6 +3,7 @@
 #include "store/AuctionRow.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -90,10 +91,9 @@ struct PageValues
     std::optional<QString> minBid;
     std::optional<QString> quantity;
     std::optional<QString> timeLeft;
-    std::optional<QString> location;
-    std::optional<QString> country;
-    std::optional<QString> seller;
-    std::optional<QString> highBidder;
+    // The texts of the grid's columns read from the page (the column table's rows with a page
+    // key), by their field; a field of no such column is not written.
+    QHash<QString, QString> columnTexts;
     std::optional<QDateTime> ended; // the site's clock time
     QString endedZone;              // written with ended: "PST", "PDT" or none
     std::optional<QString> numberOfBids;

@@ -27,10 +27,10 @@ clsEbayAuction page(const QString &item = kItem)
     a.TimeLeft = QStringLiteral("2 hours, 5 mins");
     a.TimeEnds = QStringLiteral("Dec-20-26 09:00:00 PST");
     a.NumberOfBids = QStringLiteral("3");
-    a.Location = QStringLiteral("Springfield");
-    a.Country = QStringLiteral("USA");
-    a.Seller = QStringLiteral("seller1");
-    a.HighBidder = QStringLiteral("bob");
+    a.PageTexts = {{QStringLiteral("AUC_CityLocation"), QStringLiteral("Springfield")},
+                   {QStringLiteral("AUC_CountryRegion"), QStringLiteral("USA")},
+                   {QStringLiteral("AUC_Seller"), QStringLiteral("seller1")},
+                   {QStringLiteral("AUC_HighBidder"), QStringLiteral("bob")}};
     a.AuctionType = QStringLiteral("REG");
     a.MeHighBidder = QStringLiteral("FALSE");
     return a;
@@ -43,11 +43,16 @@ QString *field(clsEbayAuction &a, const QString &name)
         {"CurrentBid", &clsEbayAuction::CurrentBid}, {"MinimumBid", &clsEbayAuction::MinimumBid},
         {"Quantity", &clsEbayAuction::Quantity},     {"TimeLeft", &clsEbayAuction::TimeLeft},
         {"TimeEnds", &clsEbayAuction::TimeEnds},     {"NumberOfBids", &clsEbayAuction::NumberOfBids},
-        {"Location", &clsEbayAuction::Location},     {"Seller", &clsEbayAuction::Seller},
     };
     for (const auto &f : fields) {
         if (name == QLatin1String(f.first))
             return &(a.*f.second);
+    }
+    const std::pair<const char *, const char *> pageTexts[] = {{"Location", "AUC_CityLocation"},
+                                                               {"Seller", "AUC_Seller"}};
+    for (const auto &[caption, column] : pageTexts) {
+        if (name == QLatin1String(caption))
+            return &a.PageTexts[QLatin1String(column)];
     }
     return nullptr;
 }
@@ -253,9 +258,9 @@ void TestProcessAuction::refreshKeepsWhatItCannotRead()
     QVERIFY(!before.isNull());
 
     clsEbayAuction a = page();
-    a.Seller = QStringLiteral("seller2");
+    a.PageTexts[QStringLiteral("AUC_Seller")] = QStringLiteral("seller2");
     a.CurrentBid = QStringLiteral("$14.00");
-    a.Location = QStringLiteral("Shelbyville");
+    a.PageTexts[QStringLiteral("AUC_CityLocation")] = QStringLiteral("Shelbyville");
     *field(a, name) = value;
     process(f, a, 1, f.openFolder);
 

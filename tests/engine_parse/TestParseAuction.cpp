@@ -1,6 +1,9 @@
+#include "engine/BNParseScripElem.h"
+#include "engine/BNParseScript.h"
 #include "engine/clsEbayAuction.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextCodec.h"
+#include "store/AucColumns.h"
 #include "store/BSN_User.h"
 #include "store/Globals.h"
 
@@ -22,6 +25,8 @@ private slots:
 
     void sitePages_data();
     void sitePages();
+    void pageColumnsHaveTheirKeys_data();
+    void pageColumnsHaveTheirKeys();
     void editedPages_data();
     void editedPages();
     void failedStepsKeepFields();
@@ -127,12 +132,43 @@ void TestParseAuction::sitePages()
 
     clsEbayAuction a;
     a.Parse(sitePage(file), QStringLiteral("3001000001"));
-    const QStringList got = {a.title,    a.CurrentBid, a.MinimumBid,   a.Quantity, a.AuctionType,
-                             a.TimeLeft, a.TimeEnds,   a.NumberOfBids, a.Location, a.Country,
-                             a.Seller,   a.HighBidder, a.MeHighBidder};
+    const QStringList got = {a.title,
+                             a.CurrentBid,
+                             a.MinimumBid,
+                             a.Quantity,
+                             a.AuctionType,
+                             a.TimeLeft,
+                             a.TimeEnds,
+                             a.NumberOfBids,
+                             a.pageText("AUC_CityLocation"),
+                             a.pageText("AUC_CountryRegion"),
+                             a.pageText("AUC_Seller"),
+                             a.pageText("AUC_HighBidder"),
+                             a.MeHighBidder};
     QCOMPARE(got, expected);
     QCOMPARE(a.ItemNumber, QStringLiteral("3001000001"));
     QVERIFY(a.TimeStarted.isEmpty() && a.Category.isEmpty() && a.FirstBid.isEmpty() && a.BidIncrement.isEmpty());
+}
+
+// A key the script lacks would read the column with the element of the key before it.
+void TestParseAuction::pageColumnsHaveTheirKeys_data()
+{
+    QTest::addColumn<int>("column");
+    for (int i = 0; i < AucColumns::kCount; ++i) {
+        if (kGridColumns[i].pageKey)
+            QTest::newRow(kGridColumns[i].caption) << i;
+    }
+}
+
+void TestParseAuction::pageColumnsHaveTheirKeys()
+{
+    QFETCH(int, column);
+    BNParseScript script;
+    QVERIFY(script.ImportScript(QStringLiteral(ZANDRIFT_SOURCE_DATA "/ebparse.zdx")));
+    for (const char *key : {kGridColumns[column].pageKey, kGridColumns[column].pageKey2}) {
+        if (key)
+            QVERIFY2(GetScriptElem(QLatin1String(key), script), key);
+    }
 }
 
 void TestParseAuction::editedPages_data()
@@ -266,10 +302,10 @@ void TestParseAuction::editedPages()
                                             {QStringLiteral("TimeLeft"), a.TimeLeft},
                                             {QStringLiteral("AuctionType"), a.AuctionType},
                                             {QStringLiteral("MeHighBidder"), a.MeHighBidder},
-                                            {QStringLiteral("Seller"), a.Seller},
-                                            {QStringLiteral("HighBidder"), a.HighBidder},
-                                            {QStringLiteral("Location"), a.Location},
-                                            {QStringLiteral("Country"), a.Country}};
+                                            {QStringLiteral("Seller"), a.pageText("AUC_Seller")},
+                                            {QStringLiteral("HighBidder"), a.pageText("AUC_HighBidder")},
+                                            {QStringLiteral("Location"), a.pageText("AUC_CityLocation")},
+                                            {QStringLiteral("Country"), a.pageText("AUC_CountryRegion")}};
     QVERIFY(fields.contains(field));
     QCOMPARE(fields.value(field), expected);
 }
@@ -359,7 +395,7 @@ void TestParseAuction::withoutScript()
     QCOMPARE(a.ItemNumber, QStringLiteral("4"));
     QCOMPARE(a.MinimumBid, QStringLiteral("0"));
     QCOMPARE(a.MeHighBidder, QStringLiteral("Unknown"));
-    QVERIFY(a.title.isEmpty() && a.CurrentBid.isEmpty() && a.TimeLeft.isEmpty() && a.Seller.isEmpty());
+    QVERIFY(a.title.isEmpty() && a.CurrentBid.isEmpty() && a.TimeLeft.isEmpty() && a.pageText("AUC_Seller").isEmpty());
 
     clsEbayAuction b;
     b.Parse(sitePage(QStringLiteral("item_active.html")), QStringLiteral("1"),

@@ -63,10 +63,10 @@ PageValues pageOf(bool sparse)
     p.minBid = QStringLiteral("$13.00");
     p.quantity = QStringLiteral("3");
     p.timeLeft = QStringLiteral("2 hours");
-    p.location = QStringLiteral("Springfield");
-    p.country = QStringLiteral("USA");
-    p.seller = QStringLiteral("seller1");
-    p.highBidder = QStringLiteral("bob");
+    p.columnTexts = {{QStringLiteral("AUC_CityLocation"), QStringLiteral("Springfield")},
+                     {QStringLiteral("AUC_CountryRegion"), QStringLiteral("USA")},
+                     {QStringLiteral("AUC_Seller"), QStringLiteral("seller1")},
+                     {QStringLiteral("AUC_HighBidder"), QStringLiteral("bob")}};
     p.ended = QDateTime(QDate(2026, 12, 20), QTime(9, 0));
     p.endedZone = QStringLiteral("PST");
     p.numberOfBids = QStringLiteral("4");
@@ -439,20 +439,30 @@ private slots:
         QTest::addColumn<QStringList>("row"); // the row written, or the target left alone
         const std::optional<qint32> none;
         const QStringList page{
-            QStringLiteral("AUC_User=1"),           QStringLiteral("AUC_Title=Lot"),
-            QStringLiteral("AUC_ItemNumber=i1"),    QStringLiteral("AUC_CurrentBid=12.5"),
-            QStringLiteral("AUC_MinBid=13"),        QStringLiteral("AUC_Quantity=3"),
-            QStringLiteral("AUC_TimeLeft=2 hours"), QStringLiteral("AUC_Seller=seller1"),
-            QStringLiteral("AUC_HighBidder=bob"),   QStringLiteral("AUC_Ended=2026-12-20T09:00:00.000"),
-            QStringLiteral("AUC_EndedZone=PST"),    QStringLiteral("AUC_NumberOfBids=4"),
-            QStringLiteral("AUC_Type=REG"),         QStringLiteral("AUC_Refreshed=1"),
+            QStringLiteral("AUC_User=1"),
+            QStringLiteral("AUC_Title=Lot"),
+            QStringLiteral("AUC_ItemNumber=i1"),
+            QStringLiteral("AUC_CurrentBid=12.5"),
+            QStringLiteral("AUC_MinBid=13"),
+            QStringLiteral("AUC_Quantity=3"),
+            QStringLiteral("AUC_TimeLeft=2 hours"),
+            QStringLiteral("AUC_CityLocation=Springfield"),
+            QStringLiteral("AUC_CountryRegion=USA"),
+            QStringLiteral("AUC_Seller=seller1"),
+            QStringLiteral("AUC_HighBidder=bob"),
+            QStringLiteral("AUC_Ended=2026-12-20T09:00:00.000"),
+            QStringLiteral("AUC_EndedZone=PST"),
+            QStringLiteral("AUC_NumberOfBids=4"),
+            QStringLiteral("AUC_Type=REG"),
+            QStringLiteral("AUC_Refreshed=1"),
         };
         const QStringList stored{
-            QStringLiteral("AUC_ItemNumber=a3"),  QStringLiteral("AUC_CurrentBid=5"),
-            QStringLiteral("AUC_MinBid=6"),       QStringLiteral("AUC_Quantity=1"),
-            QStringLiteral("AUC_TimeLeft=1 day"), QStringLiteral("AUC_Seller=old"),
-            QStringLiteral("AUC_HighBidder=old"), QStringLiteral("AUC_Ended=2026-01-02T03:04:05.000"),
-            QStringLiteral("AUC_EndedZone=PDT"),  QStringLiteral("AUC_NumberOfBids=2"),
+            QStringLiteral("AUC_ItemNumber=a3"),     QStringLiteral("AUC_CurrentBid=5"),
+            QStringLiteral("AUC_MinBid=6"),          QStringLiteral("AUC_Quantity=1"),
+            QStringLiteral("AUC_TimeLeft=1 day"),    QStringLiteral("AUC_CityLocation=old"),
+            QStringLiteral("AUC_CountryRegion=old"), QStringLiteral("AUC_Seller=old"),
+            QStringLiteral("AUC_HighBidder=old"),    QStringLiteral("AUC_Ended=2026-01-02T03:04:05.000"),
+            QStringLiteral("AUC_EndedZone=PDT"),     QStringLiteral("AUC_NumberOfBids=2"),
             QStringLiteral("AUC_Type=DUTCH"),
         };
         const QStringList usersOwn{
@@ -498,7 +508,8 @@ private slots:
         QFETCH(QStringList, row);
         gDB->execute(QStringLiteral(
             "UPDATE Auctions SET AUC_CurrentBid = 5, AUC_MinBid = 6, AUC_Quantity = 1, AUC_TimeLeft = '1 day', "
-            "AUC_Seller = 'old', AUC_HighBidder = 'old', AUC_Ended = '2026-01-02 03:04:05', AUC_EndedZone = 'PDT', "
+            "AUC_CityLocation = 'old', AUC_CountryRegion = 'old', AUC_Seller = 'old', AUC_HighBidder = 'old', "
+            "AUC_Ended = '2026-01-02 03:04:05', AUC_EndedZone = 'PDT', "
             "AUC_NumberOfBids = 2, "
             "AUC_Type = 'DUTCH', AUC_Refreshed = 0, AUC_Paid = 1, AUC_Received = 1, AUC_LeftFeedback = 1, "
             "AUC_Comments = 'keep', AUC_MaxBid = 20, AUC_BidQuantity = 2, AUC_BidSecs = 9"));
