@@ -616,4 +616,3 @@ QString GetStatusPicture(qint32 status)
                ? QLatin1String(kStatusPictures[status - AuctionStatus::NotScheduled])
                : QString();
 }
-

@@ -3,7 +3,6 @@
 #include <QSet>
 #include <QString>
 
-
 // What the engine needs of the main window. The window implements it; engine tests fake it.
 class IMainWindow
 {
