@@ -1,6 +1,7 @@
 #include "TestProgramFolder.h"
 #include "platform/Database.h"
 #include "platform/Recordset.h"
+#include "store/AucColumns.h"
 #include "store/AuctionDatabase.h"
 #include "store/Globals.h"
 
@@ -11,6 +12,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
+#include <algorithm>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -31,7 +34,7 @@ class TestUpgrade : public QObject
     Q_OBJECT
 
 private slots:
-    void oldLayoutGainsTheTenColumns()
+    void oldLayoutGainsTheLaterColumns()
     {
         TestProgramFolder folder;
         QVERIFY(folder.buildDatabase(QStringLiteral(ZANDRIFT_TEST_DATA "/old-layout.sql")));
@@ -45,7 +48,10 @@ private slots:
 
         const auto auctions = layout(*gDB, QStringLiteral("Auctions"));
         const auto app = layout(*gDB, QStringLiteral("Application"));
-        QCOMPARE(auctions.size(), auctionsBefore.size() + 9);
+        // Every grid column an older layout lacks, and the end's zone word.
+        const auto gridAdded = std::count_if(std::begin(kGridColumns), std::end(kGridColumns),
+                                             [](const GridColumn &c) { return c.upgradeType != 0; });
+        QCOMPARE(auctions.size(), auctionsBefore.size() + gridAdded + 1);
         QCOMPARE(app.size(), appBefore.size() + 1);
         for (const char *c : {"AUC_CityLocation", "AUC_CountryRegion", "AUC_Seller", "AUC_HighBidder", "AUC_Comments",
                               "AUC_EndedZone"}) {
