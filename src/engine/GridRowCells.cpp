@@ -96,6 +96,18 @@ void fitTitles(TreeGrid &grid)
     grid.refreshLayout();
 }
 
+void selectAuction(TreeGrid &grid, qint32 auctionKey)
+{
+    const qint32 row = grid.findRowByKey(auctionKey, 0);
+    if (row > -1 && row != grid.currentRow())
+        grid.selectRow(row);
+}
+
+void showRowCount(TreeGrid &grid)
+{
+    grid.setColumnCaption(0, QStringLiteral("Auctions (%1 Items)").arg(grid.rowCount()));
+}
+
 void writeStored(TreeGrid &grid, Database &db, const BSN_User &user, qint32 auctionKey, bool newRow)
 {
     const std::optional<AuctionRow> stored = AuctionRow::load(db, auctionKey);

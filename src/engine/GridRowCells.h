@@ -48,6 +48,10 @@ void write(TreeGrid &grid, qint32 gridRow, const AuctionRow &row, const BSN_User
 void removeAuction(TreeGrid &grid, qint32 auctionKey);
 // Fits the first column to its texts and lays the grid out again.
 void fitTitles(TreeGrid &grid);
+// Makes the auction's row current, unless it is already or not shown.
+void selectAuction(TreeGrid &grid, qint32 auctionKey);
+// Heads the first column with the count of the rows.
+void showRowCount(TreeGrid &grid);
 // Writes the row from what is stored, into a new row (its text the title) or into the row the
 // grid shows for the auction (none: nothing); then fits the other columns with 100 twips to spare.
 void writeStored(TreeGrid &grid, Database &db, const BSN_User &user, qint32 auctionKey, bool newRow);

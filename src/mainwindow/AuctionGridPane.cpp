@@ -249,9 +249,7 @@ void AuctionGridPane::markRowsRefreshing(const QSet<qint32> &auctionKeys)
 
 void AuctionGridPane::selectAuctionRow(qint32 auctionKey)
 {
-    const qint32 row = m_grid->findRowByKey(auctionKey, 0);
-    if (row > -1 && row != m_grid->currentRow())
-        m_grid->selectRow(row);
+    grid_row::selectAuction(*m_grid, auctionKey);
 }
 
 qint32 AuctionGridPane::FindAuctionRow(qint64 itemNumber)
@@ -263,7 +261,7 @@ qint32 AuctionGridPane::FindAuctionRow(qint64 itemNumber)
 
 void AuctionGridPane::showRowCount()
 {
-    m_grid->setColumnCaption(0, QStringLiteral("Auctions (%1 Items)").arg(m_grid->rowCount()));
+    grid_row::showRowCount(*m_grid);
 }
 
 void AuctionGridPane::showAuctionRow(qint32 auctionKey)

@@ -80,14 +80,12 @@ void FakeMainWindow::BuildAuctionGrid(qint32 folderKey)
 
 void FakeMainWindow::selectAuctionRow(qint32 auctionKey)
 {
-    const qint32 row = grid.findRowByKey(auctionKey, 0);
-    if (row > -1 && row != grid.currentRow())
-        grid.selectRow(row);
+    grid_row::selectAuction(grid, auctionKey);
 }
 
 void FakeMainWindow::showAuctionCount()
 {
-    grid.setColumnCaption(0, QStringLiteral("Auctions (%1 Items)").arg(grid.rowCount()));
+    grid_row::showRowCount(grid);
 }
 
 void FakeMainWindow::reloadGeneralLogView()
