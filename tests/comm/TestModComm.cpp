@@ -162,8 +162,9 @@ void TestModComm::credentialsSetOnlyWhenNotEmpty_data()
                                     << "";
     QTest::newRow("password only") << ""
                                    << "p&ss= w%rd";
+    // A blank and a "!", which no temporary file's name holds: the check below cannot match by chance.
     QTest::newRow("both") << "bob"
-                          << "pw";
+                          << "pw 9!";
 }
 
 void TestModComm::credentialsSetOnlyWhenNotEmpty()
